@@ -1,0 +1,128 @@
+#include "app.h"
+
+#include "core/console.h"
+#include "core/env_file.h"
+#include "screens/dashboard_screen.h"
+#include "screens/login_screen.h"
+#include "services/auth_service.h"
+#include "services/update_service.h"
+#include "ui/busy_indicator.h"
+#include "ui/message_bar.h"
+#include "ui/navigator.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QLocale>
+#include <QPropertyAnimation>
+#include <QVBoxLayout>
+
+InitialScreenSelector::InitialScreenSelector(QWidget *parent)
+    : QWidget(parent)
+    , m_stack(new QStackedLayout(this))
+{
+    setObjectName(QStringLiteral("initialScreenSelector"));
+    auto *busyPage = new QWidget(this);
+    auto *busyLayout = new QVBoxLayout(busyPage);
+    busyLayout->addWidget(new BusyIndicator(busyPage), 0, Qt::AlignCenter);
+    m_stack->addWidget(busyPage);
+    (void)_initializeApp();
+}
+
+QCoro::Task<> InitialScreenSelector::_initializeApp()
+{
+    if (m_updateChecked) {
+        consoleLine(QStringLiteral("Update check already executed. Skipping."));
+        co_return;
+    }
+    m_updateChecked = true;
+    consoleLine(QStringLiteral("Checking for update..."));
+
+    QPointer<QWidget> self(this);
+    std::optional<Json> updateData;
+    if (Env::value(QStringLiteral("ENABLE_UPDATER")) == QLatin1String("true"))
+        updateData = co_await UpdateService::checkForUpdate();
+    else
+        consoleLine(QStringLiteral("Updater disabled via .env"));
+    consoleLine(QStringLiteral("Update data received: ")
+                + (updateData ? JsonText::textForm(*updateData) : QStringLiteral("null")));
+
+    co_await AuthService::loadToken();
+    if (!isMounted(self))
+        co_return;
+    m_loading = false;
+    _build();
+}
+
+void InitialScreenSelector::_build()
+{
+    if (m_loading || m_content)
+        return;
+    if (!AuthService::token || !AuthService::role)
+        m_content = new LoginScreen(this);
+    else
+        m_content = new DashboardScreen(*AuthService::role, this);
+    m_stack->addWidget(m_content);
+    m_stack->setCurrentWidget(m_content);
+    Q_EMIT ready();
+}
+
+ManagerDashboardApp::ManagerDashboardApp(QWidget *parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("managerDashboardApp"));
+    setWindowTitle(QStringLiteral("VORNEX Dashboard"));
+    setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    resize(1040, 760);
+    setMinimumSize(420, 560);
+
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("rootArea"));
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_navigator = new Navigator(central);
+    layout->addWidget(m_navigator);
+    m_messageBar = new MessageBar(central);
+    setCentralWidget(central);
+
+    m_navigator->setRoutes({
+        {QStringLiteral("/login"), [] { return static_cast<QWidget *>(new LoginScreen); }},
+        {QStringLiteral("/dashboard"),
+         []() -> QWidget * {
+             if (!AuthService::role)
+                 return new LoginScreen;
+             return new DashboardScreen(*AuthService::role);
+         }},
+    });
+    m_navigator->push(new InitialScreenSelector);
+
+    Theme::apply(themeNotifier().value());
+    connect(&themeNotifier(), &ThemeNotifier::changed, this, &ManagerDashboardApp::applyTheme);
+}
+
+void ManagerDashboardApp::applyTheme(ThemeMode mode)
+{
+    // Cross-fade: a snapshot of the old look fades out over the restyled window. Nothing is
+    // rebuilt, so the navigation stack and every screen keep their state.
+    QWidget *area = centralWidget();
+    QLabel *snapshot = nullptr;
+    if (area->isVisible() && area->width() > 0) {
+        snapshot = new QLabel(area);
+        snapshot->setObjectName(QStringLiteral("themeFade"));
+        snapshot->setAttribute(Qt::WA_TransparentForMouseEvents);
+        snapshot->setPixmap(area->grab());
+        snapshot->setGeometry(area->rect());
+        snapshot->show();
+        snapshot->raise();
+    }
+    Theme::apply(mode);
+    if (!snapshot)
+        return;
+    auto *effect = new QGraphicsOpacityEffect(snapshot);
+    snapshot->setGraphicsEffect(effect);
+    auto *fade = new QPropertyAnimation(effect, "opacity", snapshot);
+    fade->setDuration(themeAnimationMs);
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    connect(fade, &QPropertyAnimation::finished, snapshot, &QObject::deleteLater);
+    fade->start();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ui/theme.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QStackedLayout>
+
+#include <QCoro/QCoroTask>
+
+class MessageBar;
+class Navigator;
+
+// The home page: runs the optional update check and the session restore behind a busy
+// indicator, then shows the login screen or the dashboard as its own content.
+class InitialScreenSelector : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit InitialScreenSelector(QWidget *parent = nullptr);
+
+    bool isLoading() const { return m_loading; }
+    QWidget *content() const { return m_content; }
+
+Q_SIGNALS:
+    // The busy indicator gave way to the login screen or the dashboard.
+    void ready();
+
+private:
+    QCoro::Task<> _initializeApp();
+    void _build();
+
+    bool m_loading = true;
+    bool m_updateChecked = false;
+    bool m_updateInProgress = false;
+    QStackedLayout *m_stack;
+    QPointer<QWidget> m_content;
+};
+
+// The application root: window title, themes, routes, the navigation stack and the message bar.
+class ManagerDashboardApp : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit ManagerDashboardApp(QWidget *parent = nullptr);
+
+    Navigator *navigator() const { return m_navigator; }
+    MessageBar *messageBar() const { return m_messageBar; }
+
+    static constexpr int themeAnimationMs = 200;
+
+private:
+    void applyTheme(ThemeMode mode);
+    Navigator *m_navigator;
+    MessageBar *m_messageBar;
+};

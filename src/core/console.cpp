@@ -1,0 +1,8 @@
+#include "core/console.h"
+
+#include <QDebug>
+
+void consoleLine(const QString &line)
+{
+    qInfo().noquote() << line;
+}

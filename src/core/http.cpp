@@ -1,0 +1,120 @@
+#include "core/http.h"
+
+#include "core/errors.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+#include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroSignal>
+
+namespace Http {
+
+QString Response::text() const
+{
+    return decodeText(body, contentType);
+}
+
+static QByteArray charsetOf(const QByteArray &contentType)
+{
+    static const QRegularExpression re(QStringLiteral(R"(;\s*charset\s*=\s*"?([^";\s]+))"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const auto match = re.match(QString::fromLatin1(contentType));
+    return match.hasMatch() ? match.captured(1).toLower().toLatin1() : QByteArray();
+}
+
+static std::optional<QString> strictUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+QString decodeText(const QByteArray &body, const QByteArray &contentType)
+{
+    const QByteArray charset = charsetOf(contentType);
+    if (charset.isEmpty()) {
+        if (auto text = strictUtf8(body))
+            return *text;
+        return QString::fromLatin1(body);
+    }
+    if (charset == "utf-8" || charset == "utf8") {
+        if (auto text = strictUtf8(body))
+            return *text;
+        throw FormatException(QStringLiteral("Invalid UTF-8 byte in the response body"));
+    }
+    if (charset == "us-ascii" || charset == "ascii") {
+        for (const char c : body) {
+            if (static_cast<unsigned char>(c) > 127)
+                throw FormatException(QStringLiteral("Invalid value in input: %1").arg(static_cast<unsigned char>(c)));
+        }
+        return QString::fromLatin1(body);
+    }
+    return QString::fromLatin1(body);
+}
+
+QUrl parseUrl(const QString &text)
+{
+    const QUrl url(text, QUrl::TolerantMode);
+    const QString scheme = url.scheme();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        throw NetworkException(QStringLiteral("Invalid URL: %1").arg(text));
+    return url;
+}
+
+QNetworkAccessManager *network()
+{
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager) {
+        manager = new QNetworkAccessManager(QCoreApplication::instance());
+        manager->setAutoDeleteReplies(false);
+    }
+    return manager;
+}
+
+QCoro::Task<Response> send(Request request)
+{
+    QNetworkRequest req(request.url);
+    for (const auto &[name, value] : std::as_const(request.headers))
+        req.setRawHeader(name, value);
+    // A fresh connection per request: no keep-alive reuse between requests.
+    req.setRawHeader("Connection", "close");
+    req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+
+    QNetworkReply *reply = request.body.isNull() && request.method == "GET"
+        ? network()->get(req)
+        : network()->sendCustomRequest(req, request.method, request.body);
+    // The reply is dropped once finished, also when nobody waits for it any more.
+    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+
+    if (request.timeout) {
+        const auto done = co_await qCoro(reply, &QNetworkReply::finished, *request.timeout);
+        if (!done.has_value())
+            throw TimeoutException(QStringLiteral("no answer within %1 ms").arg(request.timeout->count()));
+    } else if (!reply->isFinished()) {
+        co_await qCoro(reply, &QNetworkReply::finished);
+    }
+
+    const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const auto error = reply->error();
+    // An HTTP error status still carries a response; only transport failures have none.
+    const bool transportFailure = (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
+        || (error >= QNetworkReply::ProtocolUnknownError && error <= QNetworkReply::ProtocolFailure);
+    if (!statusAttr.isValid() || transportFailure) {
+        throw NetworkException(reply->errorString());
+    }
+    Response response;
+    response.status = statusAttr.toInt();
+    response.contentType = reply->rawHeader("Content-Type");
+    response.body = reply->readAll();
+    co_return response;
+}
+
+} // namespace Http

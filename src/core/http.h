@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace Http {
+
+using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+struct Request
+{
+    QByteArray method = "GET";
+    QUrl url;
+    Headers headers;
+    QByteArray body;
+    // Bound for the whole request and response; none when empty.
+    std::optional<std::chrono::milliseconds> timeout;
+};
+
+struct Response
+{
+    int status = 0;
+    QByteArray body;
+    QByteArray contentType; // raw Content-Type header, empty when none
+
+    // The body as text, by the charset of the Content-Type (see decodeText).
+    QString text() const;
+};
+
+// Turns response bytes into text by the charset parameter of contentType. UTF-8 and US-ASCII are
+// strict (invalid bytes throw FormatException); Latin-1 and unknown charsets map byte for byte.
+// With no charset at all the body is read as UTF-8 (JSON's own encoding) and, only when those
+// bytes are not valid UTF-8, as ISO-8859-1.
+QString decodeText(const QByteArray &body, const QByteArray &contentType);
+
+// Sends one request on a fresh connection and reads the whole response, whatever its status.
+// Throws NetworkException when there is no usable response and TimeoutException when the bound
+// passes first; an answer that arrives after the time-out is dropped.
+QCoro::Task<Response> send(Request request);
+
+// Parses text as a URL; throws NetworkException when it is not an absolute http(s) URL.
+QUrl parseUrl(const QString &text);
+
+// The one long-lived manager all requests go through (never a screen's child: a dying manager
+// would leave awaiting coroutines hanging).
+QNetworkAccessManager *network();
+
+} // namespace Http

@@ -1,0 +1,146 @@
+#include "core/json.h"
+
+#include "core/errors.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace JsonText {
+
+Json parse(const QString &text)
+{
+    try {
+        return Json::parse(text.toStdString());
+    } catch (const Json::parse_error &e) {
+        throw FormatException(QString::fromUtf8(e.what()));
+    }
+}
+
+QByteArray encode(const Json &value)
+{
+    // Replace keeps a stray invalid sequence from throwing; our texts come from QString anyway.
+    const std::string out = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return QByteArray::fromStdString(out);
+}
+
+QString realText(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    if (value == 0.0)
+        return std::signbit(value) ? QStringLiteral("-0.0") : QStringLiteral("0.0");
+
+    // Shortest digits that read back to the same value, then laid out in decimal or exponent form.
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    std::string sci(buf, res.ptr);
+    const bool negative = sci.front() == '-';
+    if (negative)
+        sci.erase(0, 1);
+    const auto ePos = sci.find('e');
+    std::string digits = sci.substr(0, ePos);
+    const int exponent = std::stoi(sci.substr(ePos + 1));
+    digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+
+    const double magnitude = std::fabs(value);
+    std::string out;
+    if (magnitude >= 1e21 || magnitude < 1e-6) {
+        out = digits.substr(0, 1);
+        if (digits.size() > 1)
+            out += '.' + digits.substr(1);
+        out += 'e';
+        out += exponent >= 0 ? '+' : '-';
+        out += std::to_string(std::abs(exponent));
+    } else if (exponent < 0) {
+        out = "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+    } else {
+        const auto intDigits = static_cast<size_t>(exponent) + 1;
+        if (digits.size() <= intDigits) {
+            out = digits + std::string(intDigits - digits.size(), '0') + ".0";
+        } else {
+            out = digits.substr(0, intDigits) + '.' + digits.substr(intDigits);
+        }
+    }
+    return QString::fromStdString((negative ? "-" : "") + out);
+}
+
+QString textForm(const Json &value)
+{
+    switch (value.type()) {
+    case Json::value_t::null:
+    case Json::value_t::discarded:
+        return QStringLiteral("null");
+    case Json::value_t::string:
+        return toQString(value);
+    case Json::value_t::boolean:
+        return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    case Json::value_t::number_integer:
+        return QString::number(value.get<std::int64_t>());
+    case Json::value_t::number_unsigned:
+        return QString::number(value.get<std::uint64_t>());
+    case Json::value_t::number_float:
+        return realText(value.get<double>());
+    case Json::value_t::array: {
+        QStringList items;
+        for (const auto &item : value)
+            items << textForm(item);
+        return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
+    }
+    case Json::value_t::object: {
+        QStringList entries;
+        for (auto it = value.begin(); it != value.end(); ++it)
+            entries << QString::fromStdString(it.key()) + QStringLiteral(": ") + textForm(it.value());
+        return QLatin1Char('{') + entries.join(QStringLiteral(", ")) + QLatin1Char('}');
+    }
+    case Json::value_t::binary:
+        break;
+    }
+    return QString();
+}
+
+static QString kindName(const Json &value)
+{
+    switch (value.type()) {
+    case Json::value_t::null: return QStringLiteral("Null");
+    case Json::value_t::string: return QStringLiteral("String");
+    case Json::value_t::boolean: return QStringLiteral("bool");
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return QStringLiteral("int");
+    case Json::value_t::number_float: return QStringLiteral("double");
+    case Json::value_t::array: return QStringLiteral("List");
+    case Json::value_t::object: return QStringLiteral("Map");
+    default: return QStringLiteral("value");
+    }
+}
+
+QString requireText(const Json &value, const char *what)
+{
+    if (!value.is_string())
+        throw TypeException(QStringLiteral("%1 is %2, expected String").arg(QString::fromUtf8(what), kindName(value)));
+    return toQString(value);
+}
+
+const Json &member(const Json &object, const char *key)
+{
+    static const Json null;
+    if (!object.is_object())
+        return null;
+    const auto it = object.find(key);
+    return it == object.end() ? null : *it;
+}
+
+std::optional<qint64> asInteger(const Json &value)
+{
+    if (value.is_number_integer() && !value.is_number_unsigned())
+        return value.get<std::int64_t>();
+    if (value.is_number_unsigned() && value.get<std::uint64_t>() <= std::uint64_t(INT64_MAX))
+        return static_cast<qint64>(value.get<std::uint64_t>());
+    return std::nullopt;
+}
+
+} // namespace JsonText

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+// Every JSON body goes through ordered_json: request key order and the text form of maps
+// follow insertion order.
+using Json = nlohmann::ordered_json;
+
+namespace JsonText {
+
+// Decodes JSON text; throws FormatException with the reader's description.
+Json parse(const QString &text);
+
+// Compact UTF-8 encoding (no spaces or line breaks), keys in insertion order.
+QByteArray encode(const Json &value);
+
+// The text form of a decoded value as labels and messages show it: texts as they are,
+// integers in decimal, reals in the shortest round-trip form with ".0", null as "null",
+// lists in [a, b], maps in {key: value}.
+QString textForm(const Json &value);
+
+// Shortest round-trip decimal form of a real, always with a point (250.0, 12.5, 1e+21).
+QString realText(double value);
+
+// Reads a value as text; throws TypeException naming what the key holds instead.
+QString requireText(const Json &value, const char *what);
+
+// The member key of an object, or null when the key is missing (or the value is no object).
+const Json &member(const Json &object, const char *key);
+
+// A string value as QString.
+inline QString toQString(const Json &stringValue)
+{
+    return QString::fromStdString(stringValue.get_ref<const std::string &>());
+}
+
+// Integer reading of a decoded value: integers only (reals and texts are not integers).
+std::optional<qint64> asInteger(const Json &value);
+
+} // namespace JsonText

@@ -1,0 +1,42 @@
+// Start-up: toolkit, environment file, session restore, then the application root.
+#include "app.h"
+#include "core/console.h"
+#include "core/env_file.h"
+#include "services/auth_service.h"
+
+#include <QApplication>
+#include <QLocale>
+
+#include <memory>
+
+namespace {
+
+QCoro::Task<> restoreSessionAndShow(std::unique_ptr<ManagerDashboardApp> *root)
+{
+    co_await AuthService::loadToken();
+    *root = std::make_unique<ManagerDashboardApp>();
+    (*root)->show();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("VORNEX Dashboard"));
+    QApplication::setApplicationVersion(QStringLiteral(VORNEX_PRODUCT_VERSION));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+    try {
+        Env::load(Env::defaultPath());
+    } catch (const Env::LoadError &e) {
+        consoleLine(QStringLiteral("❌ Could not load environment file: ") + e.message());
+        return 1;
+    }
+
+    std::unique_ptr<ManagerDashboardApp> root;
+    (void)restoreSessionAndShow(&root);
+    const int code = QApplication::exec();
+    root.reset();
+    return code;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+class QCheckBox;
+class QPushButton;
+class TextField;
+
+// Sign-in form for managers and waiters, with "Remember Me" and the way to sign-up.
+class LoginScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit LoginScreen(QWidget *parent = nullptr);
+
+private:
+    QCoro::Task<> _loadSavedCredentials();
+    QCoro::Task<> _login();
+    void _goToSignup();
+
+    TextField *m_email;
+    TextField *m_password;
+    QCheckBox *m_remember;
+    QPushButton *m_loginButton;
+};

@@ -1,0 +1,78 @@
+#include "ui/message_bar.h"
+
+#include <QEvent>
+
+MessageBar::MessageBar(QWidget *host)
+    : QLabel(host)
+{
+    setObjectName(QStringLiteral("messageBar"));
+    setWordWrap(false);
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setStyleSheet(QStringLiteral("QLabel#messageBar { background: #323232; color: white; padding: 12px 18px;"
+                                 " border-radius: 4px; font-size: 14px; }"));
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        hide();
+        clear();
+    });
+    host->installEventFilter(this);
+    hide();
+}
+
+MessageBar *MessageBar::of(const QWidget *widget)
+{
+    if (!widget)
+        return nullptr;
+    return widget->window()->findChild<MessageBar *>(QStringLiteral("messageBar"));
+}
+
+void MessageBar::show(const QWidget *widget, const QString &text, int durationMs)
+{
+    if (auto *bar = of(widget))
+        bar->showMessage(text, durationMs);
+}
+
+void MessageBar::showMessage(const QString &text, int durationMs)
+{
+    // One line: a multi-line server message is folded onto it.
+    QString line = text;
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    setText(line);
+    setAccessibleName(line);
+    setToolTip(line);
+    place();
+    QLabel::show();
+    raise();
+    m_timer.start(durationMs);
+}
+
+QString MessageBar::currentText() const
+{
+    return isHidden() ? QString() : accessibleName();
+}
+
+bool MessageBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parent() && (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded)) {
+        place();
+        if (isVisible())
+            raise();
+    }
+    return QLabel::eventFilter(watched, event);
+}
+
+void MessageBar::place()
+{
+    auto *host = parentWidget();
+    const int margin = 12;
+    const int width = host->width() - 2 * margin;
+    const int height = sizeHint().height();
+    setGeometry(margin, host->height() - height - margin, width, height);
+    // Long texts are elided on screen; the full text stays in the accessible name and tooltip.
+    const QString full = accessibleName();
+    const QString shown = fontMetrics().elidedText(full, Qt::ElideRight, width - 36);
+    if (shown != text())
+        QLabel::setText(shown);
+}

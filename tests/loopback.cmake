@@ -1,0 +1,1 @@
+vornex_add_test(tst_loopback_backend SOURCES tst_loopback_backend.cpp)
