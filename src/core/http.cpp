@@ -10,8 +10,9 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
-#include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
+
+#include <memory>
 
 namespace Http {
 
@@ -91,8 +92,14 @@ QCoro::Task<Response> send(Request request)
     QNetworkReply *reply = request.body.isNull() && request.method == "GET"
         ? network()->get(req)
         : network()->sendCustomRequest(req, request.method, request.body);
-    // The reply is dropped once finished, also when nobody waits for it any more.
-    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    // Resumption is queued with the reply as context, so the reply must outlive the wait:
+    // it is only scheduled for deletion once this frame is done with it.
+    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> guard(reply, [](QNetworkReply *r) {
+        if (r->isFinished())
+            r->deleteLater();
+        else // Timed out: the late answer is dropped when it arrives.
+            QObject::connect(r, &QNetworkReply::finished, r, &QObject::deleteLater);
+    });
 
     if (request.timeout) {
         const auto done = co_await qCoro(reply, &QNetworkReply::finished, *request.timeout);

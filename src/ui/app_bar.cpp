@@ -86,7 +86,9 @@ void AppBar::updateBackButton()
         return;
     auto *nav = Navigator::of(this);
     const QWidget *page = nav ? nav->pageOf(this) : nullptr;
-    m_back->setVisible(page && nav->indexOf(const_cast<QWidget *>(page)) > 0);
+    const bool canGoBack = page && nav->indexOf(const_cast<QWidget *>(page)) > 0;
+    m_back->setVisible(canGoBack);
+    layout()->setContentsMargins(canGoBack ? 8 : 20, 0, 16, 0);
 }
 
 void AppBar::restyle()

@@ -60,7 +60,7 @@ RecordedRequest record(const httplib::Request& req)
     rec.path = rec.target.substr(0, q);
     rec.query = q == std::string::npos ? std::string() : rec.target.substr(q + 1);
     for (const auto& [name, value] : req.headers) {
-        if (false)
+        if (addedByServer(name, value, req))
             continue;
         if (name == kParkedContentType)
             rec.headers.emplace_back("Content-Type", value);

@@ -45,8 +45,11 @@ struct ScriptedResponse {
     bool noContentLength = false;        // chunked transfer, no Content-Length
     int delayMs = 0;                     // wait before answering
     bool noAnswer = false;               // hold until release() or destruction
-    bool dropConnection = false;         // status line and headers, then close before the body
-    std::optional<std::size_t> truncateAfter = {};  // full Content-Length, this many body bytes, then close
+    // Status line and headers announcing a body of max(body size, 1) bytes, then
+    // close before any of it. Keep a status that has a body (not 204 or 304).
+    bool dropConnection = false;
+    // Announce a Content-Length of max(body size, 1), send this many bytes, close.
+    std::optional<std::size_t> truncateAfter = {};
 };
 
 class LoopbackBackend {
@@ -69,7 +72,8 @@ public:
     void script(const std::string& method, const std::string& path, ScriptedResponse response);
     // Queues an answer for the next such request; queued answers go first, in order.
     void scriptOnce(const std::string& method, const std::string& path, ScriptedResponse response);
-    // Lets every request held by noAnswer finish with 503 "released".
+    // Lets the requests held by noAnswer right now finish with 503 "released";
+    // later ones are held again. On destruction held ones get 503 "backend stopped".
     void release();
 
     std::vector<RecordedRequest> requests() const;  // in order of arrival

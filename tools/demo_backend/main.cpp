@@ -11,6 +11,7 @@
 #include <httplib.h>
 
 #include <arpa/inet.h>
+#include <sys/socket.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -117,6 +118,12 @@ int main(int argc, char **argv)
 
     httplib::Server server;
     demo::setUpRoutes(server, store);
+    // httplib's default sets SO_REUSEPORT, which lets a second demo quietly
+    // share the port with the first; a busy port must be an error instead.
+    server.set_socket_options([](socket_t sock) {
+        const int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
 
     int port = options->port;
     if (port == 0) {

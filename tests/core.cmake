@@ -1,0 +1,1 @@
+vornex_add_test(tst_core_conventions SOURCES tst_core_conventions.cpp)

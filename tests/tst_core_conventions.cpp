@@ -1,0 +1,225 @@
+// Request and response conventions shared by every backend call: text form of decoded JSON,
+// charset decoding, and the transport over a real loopback server.
+#include "core/errors.h"
+#include "core/http.h"
+#include "core/json.h"
+#include "support/await.h"
+#include "support/loopback_backend.h"
+
+#include <QtTest>
+
+#include <QCoro/QCoroTask>
+
+using testsupport::LoopbackBackend;
+using testsupport::ScriptedResponse;
+
+namespace {
+
+using testsupport::await;
+
+QString failureOf(QCoro::Task<Http::Response> task)
+{
+    try {
+        await(std::move(task));
+    } catch (const Failure &e) {
+        return e.displayText();
+    }
+    return QStringLiteral("<no failure>");
+}
+
+} // namespace
+
+class TestCoreConventions : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void textForm_data();
+    void textForm();
+    void encodeKeepsKeyOrderCompact();
+    void decodeText_data();
+    void decodeText();
+    void decodeTextRejectsInvalidBytes_data();
+    void decodeTextRejectsInvalidBytes();
+    void sendUsesFreshConnectionAndKeepsHeaders();
+    void sendReadsErrorStatusesAndOddBodies_data();
+    void sendReadsErrorStatusesAndOddBodies();
+    void sendFailsWithoutUsableResponse_data();
+    void sendFailsWithoutUsableResponse();
+    void sendTimesOutAndIgnoresLateAnswer();
+};
+
+void TestCoreConventions::textForm_data()
+{
+    QTest::addColumn<QString>("json");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("text") << R"("Zoë")" << u"Zoë"_qs;
+    QTest::newRow("integer") << "42" << "42";
+    QTest::newRow("negative integer") << "-7" << "-7";
+    QTest::newRow("big unsigned") << "18446744073709551615" << "18446744073709551615";
+    QTest::newRow("real with zero fraction") << "250.0" << "250.0";
+    QTest::newRow("real") << "12.5" << "12.5";
+    QTest::newRow("shortest round trip") << "0.1" << "0.1";
+    QTest::newRow("third") << "0.3333333333333333" << "0.3333333333333333";
+    QTest::newRow("exponent written plain") << "1e3" << "1000.0";
+    QTest::newRow("real 1e20") << "1e20" << "100000000000000000000.0";
+    QTest::newRow("real 1e21") << "1e21" << "1e+21";
+    QTest::newRow("real 1.5e-7") << "1.5e-7" << "1.5e-7";
+    QTest::newRow("real 1e-6") << "0.000001" << "0.000001";
+    QTest::newRow("negative real") << "-0.5" << "-0.5";
+    QTest::newRow("true") << "true" << "true";
+    QTest::newRow("null") << "null" << "null";
+    QTest::newRow("list") << R"([1, "a", 2.0, null])" << "[1, a, 2.0, null]";
+    QTest::newRow("map keeps order") << R"({"z": 1, "a": {"error": "x"}, "m": []})" << "{z: 1, a: {error: x}, m: []}";
+    QTest::newRow("empty map") << "{}" << "{}";
+}
+
+void TestCoreConventions::textForm()
+{
+    QFETCH(QString, json);
+    QFETCH(QString, expected);
+    QCOMPARE(JsonText::textForm(JsonText::parse(json)), expected);
+}
+
+void TestCoreConventions::encodeKeepsKeyOrderCompact()
+{
+    Json body = Json::object();
+    body["customer_phone"] = "98 76";
+    body["points"] = 20;
+    body["message"] = "We’re sorry";
+    QCOMPARE(JsonText::encode(body), QByteArray(R"({"customer_phone":"98 76","points":20,"message":"We’re sorry"})"));
+}
+
+void TestCoreConventions::decodeText_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QString>("expected");
+    const QByteArray rupee = "\xe2\x82\xb9 250"; // "₹ 250" in UTF-8
+    QTest::newRow("utf-8 named") << rupee << QByteArray("application/json; charset=utf-8") << u"₹ 250"_qs;
+    QTest::newRow("utf-8 quoted, upper case") << rupee << QByteArray("application/json; Charset=\"UTF-8\"") << u"₹ 250"_qs;
+    // JSON is UTF-8 by definition: without a charset, valid UTF-8 is read as such.
+    QTest::newRow("no charset, utf-8 bytes") << rupee << QByteArray("application/json") << u"₹ 250"_qs;
+    QTest::newRow("no content type") << rupee << QByteArray() << u"₹ 250"_qs;
+    QTest::newRow("no charset, latin-1 bytes") << QByteArray("Jos\xe9") << QByteArray("application/json") << u"José"_qs;
+    QTest::newRow("latin-1 named") << QByteArray("Jos\xe9") << QByteArray("text/plain; charset=ISO-8859-1") << u"José"_qs;
+    QTest::newRow("latin-1 named reads utf-8 bytes byte for byte")
+        << rupee << QByteArray("application/json; charset=latin1") << QString::fromLatin1(rupee);
+    QTest::newRow("unknown charset is latin-1") << QByteArray("Jos\xe9") << QByteArray("text/html; charset=x-weird") << u"José"_qs;
+    QTest::newRow("ascii") << QByteArray("plain") << QByteArray("text/plain; charset=us-ascii") << u"plain"_qs;
+}
+
+void TestCoreConventions::decodeText()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QString, expected);
+    QCOMPARE(Http::decodeText(body, contentType), expected);
+}
+
+void TestCoreConventions::decodeTextRejectsInvalidBytes_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::newRow("malformed utf-8") << QByteArray("ok \xff\xfe") << QByteArray("application/json; charset=utf-8");
+    QTest::newRow("truncated utf-8 sequence") << QByteArray("\xe2\x82") << QByteArray("application/json; charset=utf-8");
+    QTest::newRow("high byte under ascii") << QByteArray("caf\xe9") << QByteArray("text/plain; charset=ascii");
+}
+
+void TestCoreConventions::decodeTextRejectsInvalidBytes()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentType);
+    QVERIFY_THROWS_EXCEPTION(FormatException, Http::decodeText(body, contentType));
+}
+
+void TestCoreConventions::sendUsesFreshConnectionAndKeepsHeaders()
+{
+    LoopbackBackend backend;
+    backend.script("POST", "/api/echo", {.status = 200, .body = R"({"ok":true})"});
+    Http::Request request;
+    request.method = "POST";
+    request.url = backend.url("/api/echo");
+    request.headers = {{"Content-Type", "application/json; charset=utf-8"}, {"Authorization", "Bearer abc"}};
+    request.body = R"({"a":1})";
+    for (int i = 0; i < 2; ++i) {
+        const Http::Response response = await(Http::send(request));
+        QCOMPARE(response.status, 200);
+        QCOMPARE(response.text(), QStringLiteral(R"({"ok":true})"));
+    }
+    QCOMPARE(backend.requestCount(), size_t(2));
+    const auto recorded = *backend.lastRequest();
+    QCOMPARE(recorded.header("Connection").value_or(""), std::string("close"));
+    QCOMPARE(recorded.header("Content-Type").value_or(""), std::string("application/json; charset=utf-8"));
+    QCOMPARE(recorded.header("Authorization").value_or(""), std::string("Bearer abc"));
+    QCOMPARE(recorded.body, std::string(R"({"a":1})"));
+}
+
+void TestCoreConventions::sendReadsErrorStatusesAndOddBodies_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("noContentLength");
+    QTest::addColumn<QString>("contentType");
+    QTest::newRow("404 html page") << 404 << false << "text/html";
+    QTest::newRow("500") << 500 << false << "application/json";
+    QTest::newRow("201 chunked") << 201 << true << "application/json; charset=utf-8";
+    QTest::newRow("200 without content type") << 200 << false << "";
+}
+
+void TestCoreConventions::sendReadsErrorStatusesAndOddBodies()
+{
+    QFETCH(int, status);
+    QFETCH(bool, noContentLength);
+    QFETCH(QString, contentType);
+    LoopbackBackend backend;
+    backend.script("GET", "/x", {.status = status, .body = "<html>déjà</html>", .contentType = contentType.toStdString(),
+                                 .noContentLength = noContentLength});
+    Http::Request request;
+    request.url = backend.url("/x");
+    const Http::Response response = await(Http::send(request));
+    QCOMPARE(response.status, status);
+    QCOMPARE(response.text(), u"<html>déjà</html>"_qs);
+}
+
+void TestCoreConventions::sendFailsWithoutUsableResponse_data()
+{
+    QTest::addColumn<bool>("drop");
+    QTest::addColumn<int>("truncate");
+    QTest::newRow("dropped connection") << true << -1;
+    QTest::newRow("truncated body") << false << 3;
+}
+
+void TestCoreConventions::sendFailsWithoutUsableResponse()
+{
+    QFETCH(bool, drop);
+    QFETCH(int, truncate);
+    LoopbackBackend backend;
+    ScriptedResponse scripted{.status = 200, .body = R"({"token":"abcdef"})", .dropConnection = drop};
+    if (truncate >= 0)
+        scripted.truncateAfter = size_t(truncate);
+    backend.script("GET", "/x", scripted);
+    Http::Request request;
+    request.url = backend.url("/x");
+    QVERIFY(failureOf(Http::send(request)).startsWith(QStringLiteral("ClientException: ")));
+
+    Http::Request refused;
+    refused.url = QUrl(QStringLiteral("http://127.0.0.1:1/nothing-listens-here"));
+    QVERIFY(failureOf(Http::send(refused)).startsWith(QStringLiteral("ClientException: ")));
+}
+
+void TestCoreConventions::sendTimesOutAndIgnoresLateAnswer()
+{
+    LoopbackBackend backend;
+    backend.script("GET", "/slow", {.status = 200, .body = "{}", .delayMs = 600});
+    Http::Request request;
+    request.url = backend.url("/slow");
+    request.timeout = std::chrono::milliseconds(150);
+    QCOMPARE(failureOf(Http::send(request)), QStringLiteral("TimeoutException: no answer within 150 ms"));
+    // The late answer still arrives and is dropped without harm; a new request works.
+    QTRY_COMPARE(backend.requestCount(), size_t(1));
+    backend.script("GET", "/slow", {.status = 200, .body = "{}"});
+    request.timeout.reset();
+    QCOMPARE(await(Http::send(request)).status, 200);
+}
+
+QTEST_GUILESS_MAIN(TestCoreConventions)
+#include "tst_core_conventions.moc"
