@@ -1,1 +1,2 @@
 vornex_add_test(tst_core_conventions SOURCES tst_core_conventions.cpp)
+vornex_add_test(tst_auth_service SOURCES tst_auth_service.cpp)
