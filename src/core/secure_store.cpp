@@ -2,6 +2,8 @@
 
 #include "core/errors.h"
 
+#include <QVariant>
+
 #include <QCoro/QCoroSignal>
 #include <qt6keychain/keychain.h>
 
@@ -20,13 +22,25 @@ std::unique_ptr<JobT, void (*)(JobT *)> makeJob(const QString &key)
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
     job->setKey(key);
-    return {job, [](JobT *j) { j->deleteLater(); }};
+    return {job, [](JobT *j) {
+                if (j->property("vornexFinished").toBool())
+                    j->deleteLater();
+                else // Gave up waiting: the job deletes itself if it ever finishes.
+                    j->setAutoDelete(true);
+            }};
 }
 
 // Some back ends finish inside start(); starting from the event loop lets the awaiter connect first.
-void startQueued(QKeychain::Job *job)
+// A store that never answers (a keyring waiting for an unlock prompt nobody can see) must not
+// hold the console: the wait is bounded and then counts as a storage failure.
+QCoro::Task<> finish(QKeychain::Job *job)
 {
     QMetaObject::invokeMethod(job, &QKeychain::Job::start, Qt::QueuedConnection);
+    const auto done = co_await qCoro(job, &QKeychain::Job::finished, KeychainStore::timeout);
+    if (!done)
+        throw StorageException(QStringLiteral("the credential store did not answer within %1 ms")
+                                   .arg(KeychainStore::timeout.count()));
+    job->setProperty("vornexFinished", true);
 }
 
 QString describe(const QKeychain::Job &job)
@@ -52,8 +66,7 @@ void setSecureStore(std::unique_ptr<SecureStore> store)
 QCoro::Task<std::optional<QString>> KeychainStore::read(QString key)
 {
     auto job = makeJob<QKeychain::ReadPasswordJob>(key);
-    startQueued(job.get());
-    co_await qCoro(job.get(), &QKeychain::Job::finished);
+    co_await finish(job.get());
     if (job->error() == QKeychain::EntryNotFound)
         co_return std::nullopt;
     if (job->error() != QKeychain::NoError)
@@ -65,8 +78,7 @@ QCoro::Task<> KeychainStore::write(QString key, QString value)
 {
     auto job = makeJob<QKeychain::WritePasswordJob>(key);
     job->setTextData(value);
-    startQueued(job.get());
-    co_await qCoro(job.get(), &QKeychain::Job::finished);
+    co_await finish(job.get());
     if (job->error() != QKeychain::NoError)
         throw StorageException(describe(*job));
 }
@@ -74,8 +86,7 @@ QCoro::Task<> KeychainStore::write(QString key, QString value)
 QCoro::Task<> KeychainStore::remove(QString key)
 {
     auto job = makeJob<QKeychain::DeletePasswordJob>(key);
-    startQueued(job.get());
-    co_await qCoro(job.get(), &QKeychain::Job::finished);
+    co_await finish(job.get());
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
         throw StorageException(describe(*job));
 }

@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -24,6 +25,8 @@ class KeychainStore : public SecureStore
 {
 public:
     static constexpr const char *serviceName = "VORNEX Dashboard";
+    // Longest wait for one operation before it counts as a storage failure.
+    static constexpr std::chrono::milliseconds timeout{5000};
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<> write(QString key, QString value) override;
     QCoro::Task<> remove(QString key) override;

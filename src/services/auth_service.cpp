@@ -33,7 +33,8 @@ QCoro::Task<> clearAllKeys()
         try {
             co_await secureStore().remove(key);
         } catch (const Failure &) {
-            // A store that cannot delete cannot be cleared any further; the session stays empty.
+            // A store that fails one delete fails the rest too; the session stays empty in memory.
+            co_return;
         }
     }
 }

@@ -1,0 +1,1 @@
+vornex_add_test(tst_api_service SOURCES tst_api_service.cpp)
