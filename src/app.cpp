@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPropertyAnimation>
+#include <QTimer>
 #include <QVBoxLayout>
 
 InitialScreenSelector::InitialScreenSelector(QWidget *parent)
@@ -25,7 +26,8 @@ InitialScreenSelector::InitialScreenSelector(QWidget *parent)
     auto *busyLayout = new QVBoxLayout(busyPage);
     busyLayout->addWidget(new BusyIndicator(busyPage), 0, Qt::AlignCenter);
     m_stack->addWidget(busyPage);
-    (void)_initializeApp();
+    // Started from the event loop, once the selector is in place, and not waited for.
+    QTimer::singleShot(0, this, [this] { (void)_initializeApp(); });
 }
 
 QCoro::Task<> InitialScreenSelector::_initializeApp()

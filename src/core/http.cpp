@@ -111,9 +111,14 @@ QCoro::Task<Response> send(Request request)
 
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const auto error = reply->error();
-    // An HTTP error status still carries a response; only transport failures have none.
-    const bool transportFailure = (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
-        || (error >= QNetworkReply::ProtocolUnknownError && error <= QNetworkReply::ProtocolFailure);
+    // An HTTP error status still carries a response; only transport failures have none. Qt reports
+    // some statuses under transport-like names (400 and 418: ProtocolInvalidOperationError,
+    // 407: ProxyAuthenticationRequiredError); those are answers like any other.
+    const bool statusAsError = error == QNetworkReply::ProtocolInvalidOperationError
+        || error == QNetworkReply::ProxyAuthenticationRequiredError;
+    const bool transportFailure = !statusAsError
+        && ((error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
+            || (error >= QNetworkReply::ProtocolUnknownError && error <= QNetworkReply::ProtocolFailure));
     if (!statusAttr.isValid() || transportFailure) {
         throw NetworkException(reply->errorString());
     }

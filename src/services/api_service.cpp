@@ -94,8 +94,9 @@ QCoro::Task<Json> ApiService::getOutlets()
 {
     requireToken("No auth token found while fetching outlets");
     const auto response = co_await Backend::get(QStringLiteral("/api/outlets"));
-    const QString body = response.text();
+    // The status line goes out first, even when the body turns out to be undecodable.
     consoleLine(QStringLiteral("🔵 getOutlets status: %1").arg(response.status));
+    const QString body = response.text();
     consoleLine(QStringLiteral("🔵 getOutlets body: ") + body);
     if (response.status != 200)
         throw ApiException(QStringLiteral("Failed to fetch outlets: ") + body);

@@ -22,6 +22,8 @@ AppBar::AppBar(const QString &title, QWidget *parent)
     m_title->setFont(f);
 
     m_back->setObjectName(QStringLiteral("backButton"));
+    m_back->setText(tr("Back"));
+    m_back->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_back->setAccessibleName(tr("Back"));
     m_back->setToolTip(tr("Back"));
     m_back->setAutoRaise(true);
@@ -49,6 +51,8 @@ QToolButton *AppBar::setLeadingAction(const QString &iconName, const QString &na
     m_leading = new QToolButton(this);
     m_leading->setObjectName(name.toLower() + QStringLiteral("Button"));
     m_leading->setProperty("iconName", iconName);
+    m_leading->setText(name);
+    m_leading->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_leading->setAccessibleName(name);
     m_leading->setToolTip(name);
     m_leading->setAutoRaise(true);

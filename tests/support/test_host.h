@@ -3,6 +3,7 @@
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 
+#include <QCoreApplication>
 #include <QMainWindow>
 #include <QVBoxLayout>
 
@@ -26,6 +27,7 @@ public:
         window->setCentralWidget(central);
         window->resize(900, 700);
         window->show();
+        settle();
     }
 
     // Pushes page onto the stack and returns it.
@@ -33,7 +35,15 @@ public:
     T *push(T *page)
     {
         navigator->push(page);
+        settle();
         return page;
+    }
+
+    // Lets pending layout and show events run, so that widgets have their real geometry.
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
     }
 
     QString message() const { return messageBar->currentText(); }

@@ -27,7 +27,7 @@ void logLine(const std::string &line)
     std::cerr << line << '\n';
 }
 
-void send(Response &res, const Reply &reply)
+void respond(Response &res, const Reply &reply)
 {
     res.status = reply.status;
     // Names and dishes are UTF-8; the console decodes by the declared charset.
@@ -59,7 +59,7 @@ std::optional<int> requireSession(const Store &store, const Request &req, Respon
 {
     auto account = sessionOf(store, req);
     if (!account) {
-        send(res, message(401, "Unauthorized"));
+        respond(res, message(401, "Unauthorized"));
     }
     return account;
 }
@@ -68,7 +68,7 @@ std::optional<Json> jsonBody(const Request &req, Response &res)
 {
     Json body = Json::parse(req.body, nullptr, false);
     if (body.is_discarded() || !body.is_object()) {
-        send(res, message(400, "Request body must be a JSON object"));
+        respond(res, message(400, "Request body must be a JSON object"));
         return std::nullopt;
     }
     return body;
@@ -103,7 +103,7 @@ std::optional<std::int64_t> integerField(const Json &object, const char *key)
 
 void missingField(Response &res, const std::string &name)
 {
-    send(res, message(400, "Missing or invalid field: " + name));
+    respond(res, message(400, "Missing or invalid field: " + name));
 }
 
 void postLogin(Store &store, const Request &req, Response &res)
@@ -115,10 +115,10 @@ void postLogin(Store &store, const Request &req, Response &res)
     const auto email = textField(*body, "email");
     const auto found = body->find("password");
     if (!email || found == body->end() || !found->is_string()) {
-        send(res, message(400, "Email and password are required"));
+        respond(res, message(400, "Email and password are required"));
         return;
     }
-    send(res, store.login(*email, found->get<std::string>()));
+    respond(res, store.login(*email, found->get<std::string>()));
 }
 
 void postSignup(Store &store, const Request &req, Response &res)
@@ -161,7 +161,7 @@ void postSignup(Store &store, const Request &req, Response &res)
         }
         field.target = *value;
     }
-    send(res, store.signup(form));
+    respond(res, store.signup(form));
 }
 
 void getOrderDetails(Store &store, const Request &req, Response &res)
@@ -169,15 +169,15 @@ void getOrderDetails(Store &store, const Request &req, Response &res)
     const std::string table = trimmed(req.get_param_value("table_number"));
     const std::string time = req.get_param_value("feedback_time");
     if (table.empty() || time.empty()) {
-        send(res, message(400, "table_number and feedback_time are required"));
+        respond(res, message(400, "table_number and feedback_time are required"));
         return;
     }
     const auto moment = parseUtcTimestamp(trimmed(time));
     if (!moment) {
-        send(res, message(400, "Invalid feedback_time"));
+        respond(res, message(400, "Invalid feedback_time"));
         return;
     }
-    send(res, store.orderDetails(table, *moment));
+    respond(res, store.orderDetails(table, *moment));
 }
 
 void postWinBack(Store &store, const Request &req, Response &res)
@@ -193,15 +193,15 @@ void postWinBack(Store &store, const Request &req, Response &res)
     }
     const auto points = integerField(*body, "points");
     if (!points) {
-        send(res, message(400, "Points must be an integer"));
+        respond(res, message(400, "Points must be an integer"));
         return;
     }
     if (*points < 0 || *points > kMaxWinBackPoints) {
-        send(res, message(400, "Points must be between 0 and " + std::to_string(kMaxWinBackPoints)));
+        respond(res, message(400, "Points must be between 0 and " + std::to_string(kMaxWinBackPoints)));
         return;
     }
     // The apology in "message" would go out by SMS; the demo has no gateway.
-    send(res, store.winBack(sessionOf(store, req), *phone, *points));
+    respond(res, store.winBack(sessionOf(store, req), *phone, *points));
 }
 
 void postCreateWaiter(Store &store, const Request &req, Response &res)
@@ -230,7 +230,7 @@ void postCreateWaiter(Store &store, const Request &req, Response &res)
         return;
     }
     form.outletId = *outletId;
-    send(res, store.createWaiter(*account, form));
+    respond(res, store.createWaiter(*account, form));
 }
 
 void postSms(Store &store, const Request &req, Response &res)
@@ -245,7 +245,7 @@ void postSms(Store &store, const Request &req, Response &res)
     }
     const auto phone = textField(*body, "phone");
     if (!phone) {
-        send(res, message(400, "Invalid phone number"));
+        respond(res, message(400, "Invalid phone number"));
         return;
     }
     const auto outletId = integerField(*body, "outlet_id");
@@ -253,17 +253,17 @@ void postSms(Store &store, const Request &req, Response &res)
         missingField(res, "outlet_id");
         return;
     }
-    send(res, store.sendSms(*account, *phone, textField(*body, "table").value_or(""), *outletId));
+    respond(res, store.sendSms(*account, *phone, textField(*body, "table").value_or(""), *outletId));
 }
 
 void getCustomerByPhone(Store &store, const Request &req, Response &res)
 {
     const std::string phone = trimmed(req.get_param_value("phone"));
     if (phone.empty()) {
-        send(res, message(400, "Phone number is required"));
+        respond(res, message(400, "Phone number is required"));
         return;
     }
-    send(res, store.customerByPhone(sessionOf(store, req), phone));
+    respond(res, store.customerByPhone(sessionOf(store, req), phone));
 }
 
 // The fields shared by the two redemption steps.
@@ -293,7 +293,7 @@ void postSendOtp(Store &store, const Request &req, Response &res)
         return;
     }
     if (auto request = redemptionRequest(*body, res)) {
-        send(res, store.sendRedemptionOtp(sessionOf(store, req), *request));
+        respond(res, store.sendRedemptionOtp(sessionOf(store, req), *request));
     }
 }
 
@@ -313,7 +313,7 @@ void postVerifyOtp(Store &store, const Request &req, Response &res)
         return;
     }
     request->otp = *otp;
-    send(res, store.verifyRedemptionOtp(sessionOf(store, req), *request));
+    respond(res, store.verifyRedemptionOtp(sessionOf(store, req), *request));
 }
 
 // For the plain reads that only need a session.
@@ -322,7 +322,7 @@ httplib::Server::Handler sessionRead(Store &store, Read read)
 {
     return [&store, read](const Request &req, Response &res) {
         if (const auto account = requireSession(store, req, res)) {
-            send(res, (store.*read)(*account));
+            respond(res, (store.*read)(*account));
         }
     };
 }
@@ -331,28 +331,28 @@ httplib::Server::Handler sessionRead(Store &store, Read read)
 
 void setUpRoutes(httplib::Server &server, Store &store)
 {
-    auto bind = [&store](void (*handler)(Store &, const Request &, Response &)) {
+    auto route = [&store](void (*handler)(Store &, const Request &, Response &)) {
         return [&store, handler](const Request &req, Response &res) { handler(store, req, res); };
     };
 
-    server.Post("/api/login", bind(postLogin));
-    server.Post("/api/signup", bind(postSignup));
+    server.Post("/api/login", route(postLogin));
+    server.Post("/api/signup", route(postSignup));
     server.Get("/api/feedback", sessionRead(store, &Store::feedback));
-    server.Get("/api/orders/order-details", bind(getOrderDetails));
-    server.Post("/api/loyalty/winback", bind(postWinBack));
+    server.Get("/api/orders/order-details", route(getOrderDetails));
+    server.Post("/api/loyalty/winback", route(postWinBack));
     server.Get("/api/outlets", sessionRead(store, &Store::outlets));
-    server.Post("/api/admin/create-waiter", bind(postCreateWaiter));
-    server.Post("/api/sms/send", bind(postSms));
+    server.Post("/api/admin/create-waiter", route(postCreateWaiter));
+    server.Post("/api/sms/send", route(postSms));
     server.Get("/api/loyalty/admin/summary", sessionRead(store, &Store::loyaltySummary));
     server.Get("/api/loyalty/admin/top-customers", sessionRead(store, &Store::topCustomers));
-    server.Get("/api/loyalty/customer-by-phone", bind(getCustomerByPhone));
+    server.Get("/api/loyalty/customer-by-phone", route(getCustomerByPhone));
     server.Get("/api/redemption/options", [&store](const Request &req, Response &res) {
         if (requireSession(store, req, res)) {
-            send(res, store.redemptionOptions());
+            respond(res, store.redemptionOptions());
         }
     });
-    server.Post("/api/redemption/redeem/send-otp", bind(postSendOtp));
-    server.Post("/api/redemption/redeem/verify", bind(postVerifyOtp));
+    server.Post("/api/redemption/redeem/send-otp", route(postSendOtp));
+    server.Post("/api/redemption/redeem/verify", route(postVerifyOtp));
 
     server.set_payload_max_length(kMaxBodyBytes);
 
@@ -361,7 +361,7 @@ void setUpRoutes(httplib::Server &server, Store &store)
         if (!res.body.empty()) {
             return httplib::Server::HandlerResponse::Unhandled;
         }
-        send(res, message(res.status, res.status == 404 ? "Not found" : "Request failed"));
+        respond(res, message(res.status, res.status == 404 ? "Not found" : "Request failed"));
         return httplib::Server::HandlerResponse::Handled;
     }));
     server.set_exception_handler([](const Request &, Response &res, std::exception_ptr error) {
@@ -374,7 +374,7 @@ void setUpRoutes(httplib::Server &server, Store &store)
         } catch (...) {
             logLine("Unhandled error");
         }
-        send(res, message(500, "Internal server error"));
+        respond(res, message(500, "Internal server error"));
     });
 
     // Method, path (never the query, which may hold a phone number) and status.

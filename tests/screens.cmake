@@ -1,0 +1,1 @@
+vornex_add_test(tst_session_screens SOURCES tst_session_screens.cpp)

@@ -1,0 +1,471 @@
+// Login, sign-up, the initial screen selector, the dashboard with its profile panel and the
+// application root, driven through the real widget tree against a loopback backend.
+#include "app.h"
+#include "core/env_file.h"
+#include "screens/dashboard_screen.h"
+#include "screens/login_screen.h"
+#include "screens/signup_screen.h"
+#include "services/auth_service.h"
+#include "support/console_capture.h"
+#include "support/loopback_backend.h"
+#include "support/memory_store.h"
+#include "support/test_host.h"
+#include "support/widget_finders.h"
+#include "ui/text_field.h"
+#include "ui/theme.h"
+#include "widgets/profile_side_panel.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace testsupport;
+
+namespace {
+
+TextField *field(QWidget *root, const QString &label)
+{
+    const auto fields = root->findChildren<TextField *>();
+    for (TextField *f : fields) {
+        if (f->edit()->accessibleName() == label)
+            return f;
+    }
+    return nullptr;
+}
+
+void type(QWidget *root, const QString &label, const QString &text)
+{
+    TextField *f = field(root, label);
+    QVERIFY2(f, qPrintable(label));
+    f->edit()->clear();
+    QTest::keyClicks(f->edit(), text);
+}
+
+void click(QWidget *root, const QString &text)
+{
+    QAbstractButton *button = buttonByText(root, text);
+    QVERIFY2(button, qPrintable(text));
+    TestHost::settle();
+    QVERIFY2(button->isVisible() && !button->size().isEmpty(), qPrintable(text));
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+QStringList tileTitles(QWidget *root)
+{
+    QStringList titles;
+    const auto tiles = root->findChildren<QAbstractButton *>(QStringLiteral("dashboardTile"));
+    for (const QAbstractButton *tile : tiles) {
+        // Screen readers read the tile by its title.
+        titles << (tile->accessibleName() == tile->text() ? tile->text() : QStringLiteral("<unnamed>"));
+    }
+    return titles;
+}
+
+const QStringList managerTiles = {QStringLiteral("Feedback Listing"), QStringLiteral("QR Code Generator"),
+                                  QStringLiteral("Loyalty Program"),  QStringLiteral("Analytics"),
+                                  QStringLiteral("Create Waiter"),    QStringLiteral("Redeem Points"),
+                                  QStringLiteral("Send SMS")};
+const QStringList staffTiles = {QStringLiteral("Feedback Listing"), QStringLiteral("Redeem Points"),
+                                QStringLiteral("Send SMS")};
+
+} // namespace
+
+class TestSessionScreens : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void loginValidatesOnlyOnSubmit();
+    void loginFailureShowsOneMessageAndStoresNothing();
+    void loginSuccessOpensDashboardForRole_data();
+    void loginSuccessOpensDashboardForRole();
+    void rememberedCredentialsFillTheForm_data();
+    void rememberedCredentialsFillTheForm();
+
+    void signupValidators_data();
+    void signupValidators();
+    void signupOutcomes_data();
+    void signupOutcomes();
+
+    void selectorChoosesByStoredSession_data();
+    void selectorChoosesByStoredSession();
+    void selectorRunsUpdateCheckOnlyWhenEnabled();
+
+    void profilePanelOpensClosesAndSwitchesTheme();
+    void logoutClearsStackAndSession();
+    void themeSwitchKeepsScreenState();
+
+private:
+    std::unique_ptr<LoopbackBackend> m_backend;
+    MemoryStore *m_store = nullptr;
+};
+
+void TestSessionScreens::init()
+{
+    m_backend = std::make_unique<LoopbackBackend>();
+    Env::setForTesting(Env::Entries{{QStringLiteral("API_URL"), m_backend->baseUrlQ()}});
+    m_store = installMemoryStore();
+    AuthService::token.reset();
+    AuthService::role.reset();
+    themeNotifier().setValue(ThemeMode::Light);
+}
+
+void TestSessionScreens::cleanup()
+{
+    m_backend.reset();
+}
+
+void TestSessionScreens::loginValidatesOnlyOnSubmit()
+{
+    TestHost host;
+    auto *login = host.push(new LoginScreen);
+    QTest::keyClicks(field(login, QStringLiteral("Email"))->edit(), QStringLiteral("x"));
+    QVERIFY(field(login, QStringLiteral("Email"))->errorText().isEmpty());
+    field(login, QStringLiteral("Email"))->edit()->clear();
+
+    click(login, QStringLiteral("Login"));
+    QCOMPARE(field(login, QStringLiteral("Email"))->errorText(), QStringLiteral("Enter your email"));
+    QCOMPARE(field(login, QStringLiteral("Password"))->errorText(), QStringLiteral("Enter your password"));
+    QTest::qWait(100);
+    QCOMPARE(m_backend->requestCount(), size_t(0));
+
+    // Blanks pass the validators and go out trimmed to nothing.
+    m_backend->script("POST", "/api/login", {.status = 401, .body = "{}"});
+    type(login, QStringLiteral("Email"), QStringLiteral("   "));
+    type(login, QStringLiteral("Password"), QStringLiteral("  "));
+    click(login, QStringLiteral("Login"));
+    QTRY_COMPARE(m_backend->requestCount(), size_t(1));
+    QCOMPARE(m_backend->lastRequest()->body, std::string(R"({"email":"","password":""})"));
+    QVERIFY(field(login, QStringLiteral("Email"))->errorText().isEmpty());
+}
+
+void TestSessionScreens::loginFailureShowsOneMessageAndStoresNothing()
+{
+    m_backend->script("POST", "/api/login", {.status = 401, .body = R"({"message":"bad"})"});
+    TestHost host;
+    auto *login = host.push(new LoginScreen);
+    type(login, QStringLiteral("Email"), QStringLiteral("a@b.c"));
+    type(login, QStringLiteral("Password"), QStringLiteral("wrong"));
+    findByText<QCheckBox>(login, QStringLiteral("Remember Me"))->setChecked(true);
+    click(login, QStringLiteral("Login"));
+    QTRY_COMPARE(host.message(), QStringLiteral("Login failed. Please check credentials."));
+    QCOMPARE(field(login, QStringLiteral("Password"))->text(), QStringLiteral("wrong"));
+    QCOMPARE(host.navigator->top(), login);
+    QVERIFY(m_store->values.isEmpty());
+}
+
+void TestSessionScreens::loginSuccessOpensDashboardForRole_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<bool>("remember");
+    QTest::addColumn<QStringList>("tiles");
+    QTest::newRow("manager, remembered") << "manager" << true << managerTiles;
+    QTest::newRow("waiter, not remembered") << "waiter" << false << staffTiles;
+    QTest::newRow("Manager with a capital is staff") << "Manager" << false << staffTiles;
+}
+
+void TestSessionScreens::loginSuccessOpensDashboardForRole()
+{
+    QFETCH(QString, role);
+    QFETCH(bool, remember);
+    QFETCH(QStringList, tiles);
+    m_store->values = {{QStringLiteral("remember_email"), QStringLiteral("old@x.in")},
+                       {QStringLiteral("remember_password"), QStringLiteral("old")}};
+    m_backend->script("POST", "/api/login",
+                      {.body = R"({"token":"tok","role":")" + role.toStdString() + R"("})"});
+    TestHost host;
+    auto *login = host.push(new LoginScreen);
+    QTRY_VERIFY(findByText<QCheckBox>(login, QStringLiteral("Remember Me"))->isChecked()); // prefilled
+    findByText<QCheckBox>(login, QStringLiteral("Remember Me"))->setChecked(remember);
+    type(login, QStringLiteral("Email"), QStringLiteral("asha@demo.in "));
+    type(login, QStringLiteral("Password"), QStringLiteral(" secret1"));
+    click(login, QStringLiteral("Login"));
+
+    QTRY_VERIFY(qobject_cast<DashboardScreen *>(host.navigator->top()));
+    // The login page was replaced: nothing to go back to.
+    QCOMPARE(host.navigator->count(), 1);
+    QCOMPARE(tileTitles(host.navigator->top()), tiles);
+    if (remember) {
+        QCOMPARE(m_store->values.value(QStringLiteral("remember_email")), QStringLiteral("asha@demo.in"));
+        QCOMPARE(m_store->values.value(QStringLiteral("remember_password")), QStringLiteral("secret1"));
+    } else {
+        QVERIFY(!m_store->values.contains(QStringLiteral("remember_email")));
+        QVERIFY(!m_store->values.contains(QStringLiteral("remember_password")));
+    }
+    QCOMPARE(m_store->values.value(QStringLiteral("user_role")), role);
+}
+
+void TestSessionScreens::rememberedCredentialsFillTheForm_data()
+{
+    QTest::addColumn<bool>("withPassword");
+    QTest::addColumn<bool>("failingStore");
+    QTest::newRow("both remembered") << true << false;
+    QTest::newRow("e-mail only") << false << false;
+    QTest::newRow("store fails") << true << true;
+}
+
+void TestSessionScreens::rememberedCredentialsFillTheForm()
+{
+    QFETCH(bool, withPassword);
+    QFETCH(bool, failingStore);
+    m_store->values.insert(QStringLiteral("remember_email"), QStringLiteral("e@x.in"));
+    if (withPassword)
+        m_store->values.insert(QStringLiteral("remember_password"), QStringLiteral("pw"));
+    m_store->failReads = failingStore;
+    TestHost host;
+    auto *login = host.push(new LoginScreen);
+    const bool filled = withPassword && !failingStore;
+    if (filled) {
+        QTRY_COMPARE(field(login, QStringLiteral("Email"))->text(), QStringLiteral("e@x.in"));
+        QCOMPARE(field(login, QStringLiteral("Password"))->text(), QStringLiteral("pw"));
+        QVERIFY(findByText<QCheckBox>(login, QStringLiteral("Remember Me"))->isChecked());
+        QCOMPARE(field(login, QStringLiteral("Password"))->edit()->echoMode(), QLineEdit::Password);
+    } else {
+        QTRY_VERIFY(m_store->log.size() >= 1);
+        QTest::qWait(50);
+        QVERIFY(field(login, QStringLiteral("Email"))->text().isEmpty());
+        QVERIFY(!findByText<QCheckBox>(login, QStringLiteral("Remember Me"))->isChecked());
+    }
+}
+
+void TestSessionScreens::signupValidators_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("message");
+    const QString badPhone = QStringLiteral("Enter valid 10-digit Indian number");
+    QTest::newRow("name empty") << "Full Name" << "" << "Enter your name";
+    QTest::newRow("name blanks pass") << "Full Name" << "   " << "";
+    QTest::newRow("email empty") << "Email" << "" << "Enter your email";
+    QTest::newRow("email unchecked") << "Email" << "not-an-address" << "";
+    QTest::newRow("phone empty") << "Phone Number" << "" << "Enter phone number";
+    QTest::newRow("phone starts with 9") << "Phone Number" << "9876543210" << "";
+    QTest::newRow("phone starts with 6") << "Phone Number" << "6000000000" << "";
+    QTest::newRow("phone starts with 5") << "Phone Number" << "5876543210" << badPhone;
+    QTest::newRow("phone nine digits") << "Phone Number" << "987654321" << badPhone;
+    QTest::newRow("phone with +91") << "Phone Number" << "+919876543210" << badPhone;
+    QTest::newRow("phone leading blank") << "Phone Number" << " 9876543210" << badPhone;
+    QTest::newRow("password empty") << "Password" << "" << "Min 6 characters";
+    QTest::newRow("password five") << "Password" << "abcde" << "Min 6 characters";
+    QTest::newRow("password six") << "Password" << "abcdef" << "";
+    QTest::newRow("restaurant empty") << "Restaurant Name" << "" << "Enter restaurant name";
+    QTest::newRow("location empty") << "Restaurant Location" << "" << "Enter location";
+    QTest::newRow("review link empty") << "Google Review Link" << "" << "Enter review link";
+}
+
+void TestSessionScreens::signupValidators()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, value);
+    QFETCH(QString, message);
+    TestHost host;
+    auto *signup = host.push(new SignupScreen);
+    type(signup, label, value);
+    click(signup, QStringLiteral("Sign Up"));
+    QCOMPARE(field(signup, label)->errorText(), message);
+}
+
+void TestSessionScreens::signupOutcomes_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("201") << 201 << R"({"message":"Signup successful"})" << "Signup successful! Please log in." << true;
+    QTest::newRow("409 with message") << 409 << R"({"message":"Email already registered"})" << "Email already registered"
+                                      << false;
+    QTest::newRow("400 without message") << 400 << R"({"error":"bad"})" << "Signup failed" << false;
+    QTest::newRow("400 not json") << 400 << "<html>Bad Request</html>" << "Error during signup: FormatException: " << false;
+    QTest::newRow("no connection") << 0 << "" << "Network error" << false;
+}
+
+void TestSessionScreens::signupOutcomes()
+{
+    QFETCH(int, status);
+    QFETCH(QString, body);
+    QFETCH(QString, message);
+    QFETCH(bool, closes);
+    if (status == 0)
+        Env::setForTesting(Env::Entries{{QStringLiteral("API_URL"), QStringLiteral("http://127.0.0.1:1")}});
+    else
+        m_backend->script("POST", "/api/signup", {.status = status, .body = body.toStdString()});
+    TestHost host;
+    auto *login = host.push(new LoginScreen);
+    click(login, QStringLiteral("Don't have an account? Sign Up"));
+    auto *signup = qobject_cast<SignupScreen *>(host.navigator->top());
+    QVERIFY(signup);
+    type(signup, QStringLiteral("Full Name"), QStringLiteral("Asha Rao"));
+    type(signup, QStringLiteral("Email"), QStringLiteral("asha@spice.in"));
+    type(signup, QStringLiteral("Phone Number"), QStringLiteral("9876543210"));
+    type(signup, QStringLiteral("Password"), QStringLiteral("secret1"));
+    type(signup, QStringLiteral("Confirm Password"), QStringLiteral("secret1 "));
+    type(signup, QStringLiteral("Restaurant Name"), QStringLiteral("Spice Route"));
+    type(signup, QStringLiteral("Restaurant Location"), QStringLiteral("Indiranagar"));
+    type(signup, QStringLiteral("Google Review Link"), QStringLiteral("https://g.page/r/x"));
+    click(signup, QStringLiteral("Sign Up"));
+    QCOMPARE(field(signup, QStringLiteral("Confirm Password"))->errorText(), QStringLiteral("Passwords do not match"));
+    type(signup, QStringLiteral("Confirm Password"), QStringLiteral("secret1"));
+    click(signup, QStringLiteral("Sign Up"));
+
+    QTRY_VERIFY(host.message().startsWith(message));
+    if (closes) {
+        QTRY_COMPARE(host.navigator->top(), login);
+        QCOMPARE(m_backend->lastRequest()->body,
+                 std::string("{\"user\":{\"email\":\"asha@spice.in\",\"password\":\"secret1\",\"name\":\"Asha Rao\","
+                             "\"phone\":\"9876543210\"},\"restaurant\":{\"gmb_name\":\"Spice Route\","
+                             "\"gmb_location\":\"Indiranagar\",\"google_review_link\":\"https://g.page/r/x\"}}"));
+    } else {
+        QCOMPARE(host.navigator->top(), signup);
+        QCOMPARE(field(signup, QStringLiteral("Full Name"))->text(), QStringLiteral("Asha Rao"));
+    }
+}
+
+void TestSessionScreens::selectorChoosesByStoredSession_data()
+{
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<bool>("dashboard");
+    QTest::newRow("nothing stored") << "" << "" << false;
+    QTest::newRow("token without role") << "t" << "" << false;
+    QTest::newRow("role without token") << "" << "manager" << false;
+    QTest::newRow("token and role") << "t" << "waiter" << true;
+}
+
+void TestSessionScreens::selectorChoosesByStoredSession()
+{
+    QFETCH(QString, token);
+    QFETCH(QString, role);
+    QFETCH(bool, dashboard);
+    if (!token.isEmpty())
+        m_store->values.insert(QStringLiteral("auth_token"), token);
+    if (!role.isEmpty())
+        m_store->values.insert(QStringLiteral("user_role"), role);
+    ConsoleCapture console;
+    TestHost host;
+    auto *selector = new InitialScreenSelector;
+    QVERIFY(selector->isLoading());
+    QVERIFY(!selector->content());
+    host.push(selector);
+    QTRY_VERIFY(!selector->isLoading());
+    if (dashboard) {
+        auto *screen = qobject_cast<DashboardScreen *>(selector->content());
+        QVERIFY(screen);
+        QCOMPARE(screen->role(), role);
+    } else {
+        QVERIFY(qobject_cast<LoginScreen *>(selector->content()));
+    }
+    QCOMPARE(console.lines().mid(console.lines().indexOf(QStringLiteral("Checking for update...")), 3),
+             (QStringList{QStringLiteral("Checking for update..."), QStringLiteral("Updater disabled via .env"),
+                          QStringLiteral("Update data received: null")}));
+    // A stored session is not checked against the backend.
+    QTest::qWait(50);
+    QCOMPARE(m_backend->requestCount(), size_t(0));
+}
+
+void TestSessionScreens::selectorRunsUpdateCheckOnlyWhenEnabled()
+{
+    m_backend->script("GET", "/updates/version.json", {.body = R"({"build_number":1})"});
+    for (const QString &flag : {QStringLiteral("TRUE"), QStringLiteral("true")}) {
+        m_backend->clear();
+        m_backend->script("GET", "/updates/version.json", {.body = R"({"build_number":1})"});
+        Env::setForTesting(Env::Entries{{QStringLiteral("API_URL"), m_backend->baseUrlQ()},
+                                        {QStringLiteral("VERSION_URL"), m_backend->baseUrlQ() + QStringLiteral("/updates")},
+                                        {QStringLiteral("ENABLE_UPDATER"), flag}});
+        TestHost host;
+        auto *selector = host.push(new InitialScreenSelector);
+        QTRY_VERIFY(!selector->isLoading());
+        const size_t expected = flag == QLatin1String("true") ? 1 : 0;
+        QCOMPARE(m_backend->requestCount(), expected);
+        if (expected)
+            QCOMPARE(m_backend->lastRequest()->path, std::string("/updates/version.json"));
+    }
+}
+
+void TestSessionScreens::profilePanelOpensClosesAndSwitchesTheme()
+{
+    TestHost host;
+    auto *dashboard = host.push(new DashboardScreen(QStringLiteral("manager")));
+    auto *panel = dashboard->findChild<ProfileSidePanel *>();
+    QWidget *dim = dashboard->findChild<QWidget *>(QStringLiteral("dimLayer"));
+    QVERIFY(panel && dim);
+    QVERIFY(!dashboard->isPanelOpen());
+    QCOMPARE(panel->x(), -panel->width());
+
+    QAbstractButton *menu = findByText<QAbstractButton>(dashboard, QStringLiteral("Menu"));
+    QVERIFY(menu);
+    QTest::mouseClick(menu, Qt::LeftButton);
+    QVERIFY(dashboard->isPanelOpen() && dim->isVisible());
+    QCOMPARE(panel->width(), dashboard->width() * 3 / 4);
+    QTRY_COMPARE(panel->x(), 0);
+
+    // Dark mode restyles at once and leaves the panel open.
+    auto *dark = findByText<QAbstractButton>(panel, QStringLiteral("Dark Mode"));
+    QVERIFY(dark);
+    QTest::mouseClick(dark, Qt::LeftButton);
+    QCOMPARE(themeNotifier().value(), ThemeMode::Dark);
+    QVERIFY(dark->isChecked() && dashboard->isPanelOpen());
+
+    // A tap on the dimmed area closes it with the slide.
+    QTest::mouseClick(dim, Qt::LeftButton, {}, QPoint(dim->width() - 5, dim->height() / 2));
+    QVERIFY(!dashboard->isPanelOpen() && !dim->isVisible());
+    QTRY_COMPARE(panel->x(), -panel->width());
+
+    // "Help & Support" only closes the panel.
+    QTest::mouseClick(menu, Qt::LeftButton);
+    click(panel, QStringLiteral("Help & Support"));
+    QVERIFY(!dashboard->isPanelOpen());
+    QCOMPARE(host.navigator->count(), 1);
+    QCOMPARE(host.navigator->top(), dashboard);
+    themeNotifier().setValue(ThemeMode::Light);
+    QVERIFY(!dark->isChecked());
+}
+
+void TestSessionScreens::logoutClearsStackAndSession()
+{
+    m_store->values = {{QStringLiteral("auth_token"), QStringLiteral("t")}, {QStringLiteral("user_role"), QStringLiteral("manager")},
+                       {QStringLiteral("remember_email"), QStringLiteral("e")}, {QStringLiteral("remember_password"), QStringLiteral("p")}};
+    AuthService::token = QStringLiteral("t");
+    AuthService::role = QStringLiteral("manager");
+    ManagerDashboardApp app;
+    app.show();
+    auto *selector = qobject_cast<InitialScreenSelector *>(app.navigator()->top());
+    QTRY_VERIFY(selector && qobject_cast<DashboardScreen *>(selector->content()));
+    auto *dashboard = selector->content();
+    QTest::mouseClick(findByText<QAbstractButton>(dashboard, QStringLiteral("Menu")), Qt::LeftButton);
+    click(dashboard->findChild<ProfileSidePanel *>(), QStringLiteral("Logout"));
+
+    QTRY_VERIFY(qobject_cast<LoginScreen *>(app.navigator()->top()));
+    QCOMPARE(app.navigator()->count(), 1);
+    QVERIFY(!app.navigator()->canPop());
+    QVERIFY(!AuthService::token && !AuthService::role);
+    QCOMPARE(QSet<QString>(m_store->values.keyBegin(), m_store->values.keyEnd()),
+             (QSet<QString>{QStringLiteral("remember_email"), QStringLiteral("remember_password")}));
+}
+
+void TestSessionScreens::themeSwitchKeepsScreenState()
+{
+    ManagerDashboardApp app;
+    app.show();
+    QCOMPARE(app.windowTitle(), QStringLiteral("VORNEX Dashboard"));
+    QCOMPARE(QApplication::palette().color(QPalette::Highlight), QColor(0xFF2196F3));
+    auto *selector = qobject_cast<InitialScreenSelector *>(app.navigator()->top());
+    QTRY_VERIFY(selector && qobject_cast<LoginScreen *>(selector->content()));
+    click(selector->content(), QStringLiteral("Don't have an account? Sign Up"));
+    auto *signup = app.navigator()->top();
+    type(signup, QStringLiteral("Full Name"), QStringLiteral("Kept Text"));
+
+    themeNotifier().setValue(ThemeMode::Dark);
+    QVERIFY(Theme::isDark(signup));
+    QVERIFY(app.findChild<QWidget *>(QStringLiteral("themeFade")));
+    QTRY_VERIFY(!app.findChild<QWidget *>(QStringLiteral("themeFade")));
+    QCOMPARE(app.navigator()->top(), signup);
+    QCOMPARE(app.navigator()->count(), 2);
+    QCOMPARE(field(signup, QStringLiteral("Full Name"))->text(), QStringLiteral("Kept Text"));
+    themeNotifier().setValue(ThemeMode::Light);
+    QVERIFY(!Theme::isDark(signup));
+}
+
+QTEST_MAIN(TestSessionScreens)
+#include "tst_session_screens.moc"
