@@ -3,6 +3,7 @@
 #include "core/console.h"
 #include "core/env_file.h"
 #include "screens/dashboard_screen.h"
+#include "screens/feedback_list_screen.h"
 #include "screens/login_screen.h"
 #include "services/auth_service.h"
 #include "services/update_service.h"
@@ -94,6 +95,7 @@ ManagerDashboardApp::ManagerDashboardApp(QWidget *parent)
                  return new LoginScreen;
              return new DashboardScreen(*AuthService::role);
          }},
+        {QStringLiteral("/feedback"), [] { return static_cast<QWidget *>(new FeedbackListScreen); }},
     });
     m_navigator->push(new InitialScreenSelector);
 

@@ -398,6 +398,7 @@ void TestSessionScreens::profilePanelOpensClosesAndSwitchesTheme()
     QTest::mouseClick(menu, Qt::LeftButton);
     QVERIFY(dashboard->isPanelOpen() && dim->isVisible());
     QCOMPARE(panel->width(), dashboard->width() * 3 / 4);
+    QVERIFY2(panel->x() < 0, "the panel slides in rather than jumping");
     QTRY_COMPARE(panel->x(), 0);
 
     // Dark mode restyles at once and leaves the panel open.
@@ -410,7 +411,9 @@ void TestSessionScreens::profilePanelOpensClosesAndSwitchesTheme()
     // A tap on the dimmed area closes it with the slide.
     QTest::mouseClick(dim, Qt::LeftButton, {}, QPoint(dim->width() - 5, dim->height() / 2));
     QVERIFY(!dashboard->isPanelOpen() && !dim->isVisible());
+    QVERIFY2(panel->x() > -panel->width(), "the panel slides out rather than jumping");
     QTRY_COMPARE(panel->x(), -panel->width());
+    QTRY_VERIFY(panel->isHidden());
 
     // "Help & Support" only closes the panel.
     QTest::mouseClick(menu, Qt::LeftButton);

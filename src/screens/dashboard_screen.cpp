@@ -1,5 +1,6 @@
 #include "screens/dashboard_screen.h"
 
+#include "screens/feedback_list_screen.h"
 #include "ui/app_bar.h"
 #include "ui/icons.h"
 #include "ui/navigator.h"
@@ -43,7 +44,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         QColor fill = m_color;
-        fill.setAlphaF(isEnabled() ? (isDown() ? 1.0 : 0.85) : 0.35);
+        fill.setAlphaF(isEnabled() ? (isDown() ? 1.0 : 0.85) : 0.4);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
         p.fillPath(path, fill);
@@ -91,7 +92,7 @@ class TileGrid : public QWidget
 public:
     using QWidget::QWidget;
     static constexpr int gap = 16;
-    static constexpr int maxTile = 260;
+    static constexpr int maxTile = 200;
 
     void addTile(QWidget *tile) { m_tiles << tile; }
 
@@ -184,7 +185,7 @@ DashboardScreen::DashboardScreen(const QString &role, QWidget *parent)
     const QRgb blue = 0xFF2196F3, green = 0xFF4CAF50, orange = 0xFFFF9800, deepPurple = 0xFF673AB7,
                teal = 0xFF009688;
     const std::vector<TileSpec> tiles = {
-        {"Feedback Listing", "feedback", blue, false, {}},
+        {"Feedback Listing", "feedback", blue, false, [] { return static_cast<QWidget *>(new FeedbackListScreen); }},
         {"QR Code Generator", "qr_code", green, true, {}},
         {"Loyalty Program", "loyalty", orange, true, {}},
         {"Analytics", "analytics", deepPurple, true, {}},

@@ -12,28 +12,54 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QPushButton>
+#include <QAbstractButton>
+#include <QPainter>
+
+#include <optional>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr QRgb logoutRed = 0xFFE53935;
 
-// A full-width row: icon, then text; the whole row is the button.
-QPushButton *panelRow(const QString &iconName, const QString &text, const QColor &color, const QString &cssColor,
-                      QWidget *parent)
+// A full-width row: icon, then text; the whole row is the button. Painted, so that "&" in a
+// label stays a plain character instead of becoming a keyboard mnemonic.
+class PanelRow : public QAbstractButton
 {
-    auto *row = new QPushButton(Icons::icon(iconName, color), text, parent);
-    row->setIconSize(QSize(24, 24));
-    row->setCursor(Qt::PointingHandCursor);
-    row->setFlat(true);
-    row->setMinimumHeight(48);
-    row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 16px; border: none;"
-                                      " color: %1; font-size: 15px; background: transparent; }"
-                                      "QPushButton:hover { background: rgba(127,127,127,0.12); }")
-                           .arg(cssColor));
-    return row;
-}
+public:
+    PanelRow(const QString &iconName, const QString &text, std::optional<QColor> fixedColor, QWidget *parent)
+        : QAbstractButton(parent)
+        , m_iconName(iconName)
+        , m_fixedColor(fixedColor)
+    {
+        setText(text);
+        setAccessibleName(text);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setMinimumHeight(48);
+        setAttribute(Qt::WA_Hover);
+    }
+    QSize sizeHint() const override { return {200, 48}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        if (underMouse() || hasFocus())
+            p.fillRect(rect(), QColor(127, 127, 127, hasFocus() ? 40 : 28));
+        const QColor fg = m_fixedColor.value_or(palette().color(QPalette::WindowText));
+        p.drawPixmap(16, (height() - 24) / 2, Icons::pixmap(m_iconName, fg, 24));
+        QFont f = font();
+        f.setPixelSize(15);
+        p.setFont(f);
+        p.setPen(fg);
+        p.drawText(rect().adjusted(56, 0, -16, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
+
+private:
+    QString m_iconName;
+    std::optional<QColor> m_fixedColor;
+};
 
 } // namespace
 
@@ -129,19 +155,15 @@ ProfileSidePanel::ProfileSidePanel(QWidget *host, std::function<void()> onClose)
         restyleIcon();
     });
 
-    auto *help = panelRow(QStringLiteral("help_outline"), tr("Help & Support"), palette().color(QPalette::WindowText),
-                          QStringLiteral("palette(window-text)"), this);
+    auto *help = new PanelRow(QStringLiteral("help_outline"), tr("Help & Support"), std::nullopt, this);
     help->setObjectName(QStringLiteral("helpButton"));
-    connect(help, &QPushButton::clicked, this, [this] { m_onClose(); });
-    connect(&themeNotifier(), &ThemeNotifier::changed, help, [help](ThemeMode mode) {
-        help->setIcon(Icons::icon(QStringLiteral("help_outline"), Theme::palette(mode).color(QPalette::WindowText)));
-    });
+    connect(help, &QAbstractButton::clicked, this, [this] { m_onClose(); });
     layout->addWidget(help);
     layout->addStretch(1);
 
-    auto *logout = panelRow(QStringLiteral("logout"), tr("Logout"), QColor(logoutRed), QColor(logoutRed).name(), this);
+    auto *logout = new PanelRow(QStringLiteral("logout"), tr("Logout"), QColor(logoutRed), this);
     logout->setObjectName(QStringLiteral("logoutButton"));
-    connect(logout, &QPushButton::clicked, this, [this] {
+    connect(logout, &QAbstractButton::clicked, this, [this] {
         m_onClose();
         (void)_handleLogout();
     });
@@ -158,7 +180,7 @@ void ProfileSidePanel::setOpen(bool isOpen)
     if (isOpen == m_open)
         return;
     m_open = isOpen;
-    relayout();
+    resize(parentWidget()->width() * 3 / 4, parentWidget()->height());
     if (isOpen) {
         show();
         raise();
