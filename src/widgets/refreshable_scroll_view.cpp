@@ -1,0 +1,160 @@
+#include "widgets/refreshable_scroll_view.h"
+
+#include "ui/busy_indicator.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+RefreshableScrollView::RefreshableScrollView(RefreshAction onRefresh, QList<QWidget *> children, QWidget *parent)
+    : QScrollArea(parent)
+    , m_onRefresh(std::move(onRefresh))
+    , m_content(new QWidget)
+    , m_layout(new QVBoxLayout(m_content))
+    , m_indicator(new BusyIndicator(this, 36, 2.5))
+{
+    setObjectName(QStringLiteral("refreshableScrollView"));
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    m_layout->setContentsMargins(16, 16, 16, 16);
+    m_layout->setSpacing(12);
+    setWidget(m_content);
+    m_indicator->setAccessibleName(tr("Refreshing"));
+    m_indicator->hide();
+    m_pullReset.setSingleShot(true);
+    m_pullReset.setInterval(400);
+    connect(&m_pullReset, &QTimer::timeout, this, &RefreshableScrollView::resetPull);
+    setChildren(std::move(children));
+}
+
+void RefreshableScrollView::setChildren(QList<QWidget *> children)
+{
+    while (QLayoutItem *item = m_layout->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    for (QWidget *child : children)
+        m_layout->addWidget(child);
+    m_layout->addStretch(1);
+}
+
+bool RefreshableScrollView::atTop() const
+{
+    return verticalScrollBar()->value() == verticalScrollBar()->minimum();
+}
+
+void RefreshableScrollView::wheelEvent(QWheelEvent *event)
+{
+    // Only this list's own scrolling counts: a wheel turned over a nested scrolling view that has
+    // reached its top and handed the event on is not a pull of this list.
+    for (QWidget *w = viewport()->childAt(event->position().toPoint()); w && w != viewport();
+         w = w->parentWidget()) {
+        if (qobject_cast<QAbstractScrollArea *>(w)) {
+            QScrollArea::wheelEvent(event);
+            return;
+        }
+    }
+    const int dy = event->pixelDelta().y() != 0 ? event->pixelDelta().y() : event->angleDelta().y() / 3;
+    if (dy > 0 && atTop()) {
+        addPull(dy);
+        event->accept();
+        return;
+    }
+    resetPull();
+    QScrollArea::wheelEvent(event);
+}
+
+void RefreshableScrollView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F5) {
+        addPull(refreshDistance);
+        return;
+    }
+    QScrollArea::keyPressEvent(event);
+}
+
+bool RefreshableScrollView::viewportEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *e = static_cast<QMouseEvent *>(event);
+        if (e->button() == Qt::LeftButton && atTop())
+            m_dragStartY = int(e->position().y());
+        break;
+    }
+    case QEvent::MouseMove:
+        if (m_dragStartY >= 0) {
+            const int pulled = int(static_cast<QMouseEvent *>(event)->position().y()) - m_dragStartY;
+            m_pull = std::max(0, pulled);
+            placeIndicator();
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (m_dragStartY >= 0) {
+            m_dragStartY = -1;
+            const int pulled = m_pull;
+            m_pull = 0;
+            addPull(pulled);
+        }
+        break;
+    default:
+        break;
+    }
+    return QScrollArea::viewportEvent(event);
+}
+
+void RefreshableScrollView::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    placeIndicator();
+}
+
+void RefreshableScrollView::addPull(int pixels)
+{
+    if (m_refreshing)
+        return;
+    m_pull += pixels;
+    m_pullReset.start();
+    if (m_pull >= refreshDistance) {
+        m_pull = 0;
+        (void)_refresh();
+    }
+    placeIndicator();
+}
+
+void RefreshableScrollView::resetPull()
+{
+    m_pull = 0;
+    placeIndicator();
+}
+
+QCoro::Task<> RefreshableScrollView::_refresh()
+{
+    m_refreshing = true;
+    placeIndicator();
+    QPointer<RefreshableScrollView> self(this);
+    try {
+        if (m_onRefresh)
+            co_await m_onRefresh();
+    } catch (...) {
+        // The caller reports its own failures; the indicator must still go away.
+    }
+    if (!self)
+        co_return;
+    m_refreshing = false;
+    placeIndicator();
+}
+
+void RefreshableScrollView::placeIndicator()
+{
+    const bool pulling = m_pull > 0 && !m_refreshing;
+    m_indicator->setVisible(m_refreshing || pulling);
+    const int top = m_refreshing ? 16 : std::min(m_pull, refreshDistance) / 3;
+    m_indicator->move((width() - m_indicator->width()) / 2, top);
+    m_indicator->raise();
+}

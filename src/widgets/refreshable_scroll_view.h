@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QScrollArea>
+#include <QTimer>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+class BusyIndicator;
+class QVBoxLayout;
+
+// A vertical list that refreshes when pulled down from its top: by the mouse wheel or touchpad,
+// by dragging the list down, or with F5. A refresh indicator stays until the operation completes;
+// a pull while it runs starts nothing.
+class RefreshableScrollView : public QScrollArea
+{
+    Q_OBJECT
+public:
+    using RefreshAction = std::function<QCoro::Task<>()>;
+    static constexpr int refreshDistance = 80;
+
+    explicit RefreshableScrollView(RefreshAction onRefresh, QList<QWidget *> children = {}, QWidget *parent = nullptr);
+
+    // Shows these views in place of the current ones (the caller rebuilds with new data).
+    void setChildren(QList<QWidget *> children);
+    bool isRefreshing() const { return m_refreshing; }
+    // How far the current pull has gone, in pixels.
+    int pullDistance() const { return m_pull; }
+
+protected:
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void addPull(int pixels);
+    void resetPull();
+    QCoro::Task<> _refresh();
+    bool atTop() const;
+    void placeIndicator();
+
+    RefreshAction m_onRefresh;
+    QWidget *m_content;
+    QVBoxLayout *m_layout;
+    BusyIndicator *m_indicator;
+    QTimer m_pullReset;
+    int m_pull = 0;
+    int m_dragStartY = -1;
+    bool m_refreshing = false;
+};

@@ -1,0 +1,7 @@
+# Start-up benchmark executables (run by scripts/bench-startup.sh, not by ctest).
+add_executable(startup_probe bench/startup_probe.cpp)
+target_link_libraries(startup_probe PRIVATE vornex_gui)
+add_executable(minimal_window bench/minimal_window.cpp)
+target_link_libraries(minimal_window PRIVATE Qt6::Widgets vornex_options)
+set_target_properties(startup_probe minimal_window PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+add_dependencies(startup_probe vornex_assets)

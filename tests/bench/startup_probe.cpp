@@ -1,0 +1,42 @@
+// Start-up probe: the console's own start-up path (environment file, session restore, root
+// window) that quits as soon as the login screen has painted. Timed from outside.
+#include "app.h"
+#include "core/env_file.h"
+#include "screens/login_screen.h"
+#include "services/auth_service.h"
+
+#include <QApplication>
+#include <QTimer>
+
+namespace {
+
+class FirstPaintQuit : public QObject
+{
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->inherits("LoginScreen"))
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        return false;
+    }
+};
+
+QCoro::Task<> show(std::unique_ptr<ManagerDashboardApp> *root)
+{
+    co_await AuthService::loadToken();
+    *root = std::make_unique<ManagerDashboardApp>();
+    (*root)->show();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    FirstPaintQuit quitter;
+    app.installEventFilter(&quitter);
+    Env::load(Env::defaultPath());
+    std::unique_ptr<ManagerDashboardApp> root;
+    (void)show(&root);
+    return QApplication::exec();
+}
