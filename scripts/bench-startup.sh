@@ -1,5 +1,5 @@
 #!/bin/sh
-# Cold start to the first painted login screen, against a minimal Qt Widgets window built the same
+# Cold start (launch to first paint) of the login screen, against a minimal Qt Widgets window built the same
 # way. Prints the median of N runs of each and their ratio. Usage: scripts/bench-startup.sh [N]
 set -eu
 cd "$(dirname "$0")/.."
@@ -9,12 +9,10 @@ cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-bench -j"$(nproc)" --target startup_probe minimal_window >/dev/null
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 
+# Each program prints the milliseconds from its launch to its first paint.
 median_ms() {
     for _ in $(seq 1 "$runs"); do
-        start=$(date +%s%N)
-        "$@" >/dev/null 2>&1
-        end=$(date +%s%N)
-        echo $(( (end - start) / 1000000 ))
+        VORNEX_LAUNCH_NS=$(date +%s%N) "$@" 2>/dev/null | tail -n 1
     done | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
 }
 

@@ -2,7 +2,6 @@
 
 #include "ui/app_bar.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QScrollArea>
 
@@ -27,12 +26,9 @@ FormPage buildFormPage(QWidget *page, const QString &title, int maxWidth)
     auto *card = new QFrame(body);
     card->setObjectName(QStringLiteral("formCard"));
     card->setMaximumWidth(maxWidth);
-    card->setStyleSheet(QStringLiteral("QFrame#formCard { background: palette(base); border-radius: 12px; }"));
-    auto *shadow = new QGraphicsDropShadowEffect(card);
-    shadow->setBlurRadius(24);
-    shadow->setOffset(0, 3);
-    shadow->setColor(QColor(0, 0, 0, 50));
-    card->setGraphicsEffect(shadow);
+    // A border rather than a blurred shadow effect: the card is on the first frame of the console.
+    card->setStyleSheet(QStringLiteral("QFrame#formCard { background: palette(base); border-radius: 12px;"
+                                       " border: 1px solid palette(midlight); border-bottom: 2px solid palette(mid); }"));
     row->addStretch(1);
     row->addWidget(card, 100, Qt::AlignTop);
     row->addStretch(1);

@@ -8,7 +8,26 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <chrono>
+#include <cstdio>
+
 namespace {
+
+// Prints the milliseconds from the launch stamp the caller passed (VORNEX_LAUNCH_NS, wall clock
+// in nanoseconds) to the first paint, then quits.
+void reportAndQuit()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    const qint64 launched = qEnvironmentVariable("VORNEX_LAUNCH_NS").toLongLong();
+    const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                           std::chrono::system_clock::now().time_since_epoch()).count();
+    std::printf("%.1f\n", double(now - launched) / 1e6);
+    std::fflush(stdout);
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
 
 class FirstPaintQuit : public QObject
 {
@@ -16,7 +35,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Paint && watched->inherits("LoginScreen"))
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            reportAndQuit();
         return false;
     }
 };
