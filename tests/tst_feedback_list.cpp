@@ -147,6 +147,7 @@ private Q_SLOTS:
     void undrawableEntriesBecomeRows();
     void cardsAreInTheAccessibilityTree();
     void tenThousandEntriesKeepFewWidgets();
+    void pressOnPartlyHiddenCardKeepsScroll();
 
     void sheetOpenAndCloseReloadTheList();
     void staleListAnswerIsDropped();
@@ -474,6 +475,32 @@ void TestFeedbackList::tenThousandEntriesKeepFewWidgets()
     }));
     QVERIFY(checkBuilt());
     QTRY_VERIFY2(liveCards() < 60, qPrintable(QString::number(liveCards())));
+}
+
+// A mouse press focuses the button it lands on; the list must not scroll away under the pointer
+// before the release, or the click is lost.
+void TestFeedbackList::pressOnPartlyHiddenCardKeepsScroll()
+{
+    Json entries = Json::array();
+    for (int i = 0; i < 12; ++i)
+        entries.push_back(entry("Guest " + std::to_string(i), 2, 2));
+    QVERIFY(openWith(entries));
+    FeedbackCardList *cards = list();
+    QScrollBar *bar = cards->verticalScrollBar();
+    QWidget *second = card(1);
+    QVERIFY(second);
+    // Scroll so that the top of the second card is hidden and its buttons are still in view.
+    bar->setValue(second->y() + bar->value() + second->height() / 2);
+    TestHost::settle();
+    QWidget *button = child(card(1), "winBackButton");
+    QVERIFY(button && button->isVisible());
+    QVERIFY(card(1)->y() < 0);
+    const int before = bar->value();
+    QTest::mousePress(button, Qt::LeftButton, {}, button->rect().center());
+    TestHost::settle();
+    QCOMPARE(bar->value(), before);
+    QTest::mouseRelease(button, Qt::LeftButton, {}, button->rect().center());
+    QVERIFY(waitFor([this] { return dialog() != nullptr; }));
 }
 
 // ---------------------------------------------------------------------------------------------

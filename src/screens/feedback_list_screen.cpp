@@ -12,6 +12,7 @@
 #include "ui/theme.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -595,7 +596,9 @@ void FeedbackCardList::release(int, QWidget *widget)
 
 void FeedbackCardList::followFocus(QWidget *focused)
 {
-    if (!focused || !viewport()->isAncestorOf(focused))
+    // Only keyboard focus scrolls: a press that focuses a button must not move it away from the
+    // pointer before the release.
+    if (!focused || !viewport()->isAncestorOf(focused) || QGuiApplication::mouseButtons() != Qt::NoButton)
         return;
     QWidget *item = focused;
     while (item->parentWidget() != viewport())
