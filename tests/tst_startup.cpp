@@ -1,5 +1,7 @@
 // The real executable, started as a process from a folder of its own: the environment file beside
 // it decides whether it starts, and a start without a stored session sends no request.
+#include "core/secure_store.h"
+#include "support/await.h"
 #include "support/loopback_backend.h"
 
 #include <QFile>
@@ -16,6 +18,7 @@ private Q_SLOTS:
     void badEnvironmentFileStopsStartup_data();
     void badEnvironmentFileStopsStartup();
     void startWithoutSessionSendsNoRequest();
+    void storedSessionOpensWithoutRequest();
 
 private:
     // A copy of the program in a fresh folder, with assets/.env holding envBytes (none when null).
@@ -88,6 +91,38 @@ void TestStartup::startWithoutSessionSendsNoRequest()
     QCOMPARE(backend.requestCount(), size_t(0));
     process.terminate();
     QVERIFY(process.waitForFinished(10000));
+}
+
+void TestStartup::storedSessionOpensWithoutRequest()
+{
+    // The real credential store of this session, shared with the started program.
+    KeychainStore store;
+    testsupport::await(store.write(QStringLiteral("auth_token"), QStringLiteral("tok-stored")));
+    testsupport::await(store.write(QStringLiteral("user_role"), QStringLiteral("manager")));
+
+    LoopbackBackend backend;
+    QTemporaryDir dir;
+    const QString exe = install(dir, "API_URL=" + backend.baseUrlQ().toUtf8() + "\n");
+    QVERIFY(!exe.isEmpty());
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(exe, {});
+    QString output;
+    const bool restored = QTest::qWaitFor(
+        [&] {
+            output += QString::fromUtf8(process.readAll());
+            return output.count(QStringLiteral("👤 Loaded saved role: manager")) == 2;
+        },
+        20000);
+    process.terminate();
+    process.waitForFinished(10000);
+    testsupport::await(store.remove(QStringLiteral("auth_token")));
+    testsupport::await(store.remove(QStringLiteral("user_role")));
+    QVERIFY2(restored, qPrintable(output));
+    QVERIFY(output.contains(QStringLiteral("🔐 Loaded saved token: YES")));
+    QVERIFY(!output.contains(QStringLiteral("tok-stored")));
+    // A stored token is not checked against the backend at start-up.
+    QCOMPARE(backend.requestCount(), size_t(0));
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

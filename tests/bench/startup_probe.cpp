@@ -2,43 +2,12 @@
 // window) that quits as soon as the login screen has painted. Timed from outside.
 #include "app.h"
 #include "core/env_file.h"
-#include "screens/login_screen.h"
+#include "first_paint.h"
 #include "services/auth_service.h"
 
 #include <QApplication>
-#include <QTimer>
-
-#include <chrono>
-#include <cstdio>
 
 namespace {
-
-// Prints the milliseconds from the launch stamp the caller passed (VORNEX_LAUNCH_NS, wall clock
-// in nanoseconds) to the first paint, then quits.
-void reportAndQuit()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    const qint64 launched = qEnvironmentVariable("VORNEX_LAUNCH_NS").toLongLong();
-    const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                           std::chrono::system_clock::now().time_since_epoch()).count();
-    std::printf("%.1f\n", double(now - launched) / 1e6);
-    std::fflush(stdout);
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-}
-
-class FirstPaintQuit : public QObject
-{
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && watched->inherits("LoginScreen"))
-            reportAndQuit();
-        return false;
-    }
-};
 
 QCoro::Task<> show(std::unique_ptr<ManagerDashboardApp> *root)
 {
@@ -52,7 +21,7 @@ QCoro::Task<> show(std::unique_ptr<ManagerDashboardApp> *root)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    FirstPaintQuit quitter;
+    FirstPaintQuit quitter("LoginScreen");
     app.installEventFilter(&quitter);
     Env::load(Env::defaultPath());
     std::unique_ptr<ManagerDashboardApp> root;
