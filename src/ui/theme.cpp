@@ -31,8 +31,8 @@ QPalette palette(ThemeMode mode)
         p.setColor(QPalette::Base, Qt::white);
         p.setColor(QPalette::AlternateBase, QColor(0xF1, 0xF4, 0xF8));
         p.setColor(QPalette::Text, text);
-        p.setColor(QPalette::Button, QColor(primary));
-        p.setColor(QPalette::ButtonText, Qt::white);
+        p.setColor(QPalette::Button, QColor(0xEE, 0xEE, 0xEE));
+        p.setColor(QPalette::ButtonText, text);
         p.setColor(QPalette::Highlight, QColor(primary));
         p.setColor(QPalette::HighlightedText, Qt::white);
         p.setColor(QPalette::Link, QColor(0x19, 0x76, 0xD2));
@@ -56,7 +56,7 @@ QPalette palette(ThemeMode mode)
         p.setColor(QPalette::Base, QColor(0x3A, 0x3A, 0x3A));
         p.setColor(QPalette::AlternateBase, surface);
         p.setColor(QPalette::Text, Qt::white);
-        p.setColor(QPalette::Button, QColor(0x21, 0x21, 0x21));
+        p.setColor(QPalette::Button, QColor(0x3A, 0x3A, 0x3A));
         p.setColor(QPalette::ButtonText, Qt::white);
         p.setColor(QPalette::Highlight, QColor(0x64, 0xB5, 0xF6));
         p.setColor(QPalette::HighlightedText, QColor(0x21, 0x21, 0x21));
