@@ -151,7 +151,7 @@ private:
     std::function<void()> m_onTap;
 };
 
-struct TileSpec
+struct Feature
 {
     const char *title;
     const char *icon;
@@ -184,7 +184,7 @@ DashboardScreen::DashboardScreen(const QString &role, QWidget *parent)
 
     const QRgb blue = 0xFF2196F3, green = 0xFF4CAF50, orange = 0xFFFF9800, deepPurple = 0xFF673AB7,
                teal = 0xFF009688;
-    const std::vector<TileSpec> tiles = {
+    const std::vector<Feature> features = {
         {"Feedback Listing", "feedback", blue, false, [] { return static_cast<QWidget *>(new FeedbackListScreen); }},
         {"QR Code Generator", "qr_code", green, true, {}},
         {"Loyalty Program", "loyalty", orange, true, {}},
@@ -194,17 +194,17 @@ DashboardScreen::DashboardScreen(const QString &role, QWidget *parent)
         {"Send SMS", "sms", teal, false, {}},
     };
     const bool manager = role == QLatin1String("manager");
-    for (const TileSpec &spec : tiles) {
-        if (spec.managerOnly && !manager)
+    for (const Feature &feature : features) {
+        if (feature.managerOnly && !manager)
             continue;
         std::function<void()> onTap;
-        if (spec.open) {
-            onTap = [this, open = spec.open] {
+        if (feature.open) {
+            onTap = [this, open = feature.open] {
                 if (auto *nav = Navigator::of(this))
                     nav->push(open());
             };
         }
-        grid->addTile(new DashboardTile(QString::fromLatin1(spec.icon), tr(spec.title), QColor(spec.color),
+        grid->addTile(new DashboardTile(QString::fromLatin1(feature.icon), tr(feature.title), QColor(feature.color),
                                         std::move(onTap), grid));
     }
     scroll->setWidget(grid);
