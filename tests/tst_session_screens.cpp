@@ -1,6 +1,7 @@
 // Login, sign-up, the initial screen selector, the dashboard with its profile panel and the
 // application root, driven through the real widget tree against a loopback backend.
 #include "app.h"
+#include "ui/app_bar.h"
 #include "core/env_file.h"
 #include "screens/dashboard_screen.h"
 #include "screens/login_screen.h"
@@ -442,6 +443,7 @@ void TestSessionScreens::logoutClearsStackAndSession()
     QTRY_VERIFY(qobject_cast<LoginScreen *>(app.navigator()->top()));
     QCOMPARE(app.navigator()->count(), 1);
     QVERIFY(!app.navigator()->canPop());
+    QVERIFY(app.navigator()->top()->findChild<AppBar *>()->backButton()->isHidden());
     QVERIFY(!AuthService::token && !AuthService::role);
     QCOMPARE(QSet<QString>(m_store->values.keyBegin(), m_store->values.keyEnd()),
              (QSet<QString>{QStringLiteral("remember_email"), QStringLiteral("remember_password")}));

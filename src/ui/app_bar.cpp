@@ -66,6 +66,9 @@ QToolButton *AppBar::setLeadingAction(const QString &iconName, const QString &na
 void AppBar::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // Pages below may be removed after this one is shown (a replace or a reset of the stack).
+    if (auto *nav = Navigator::of(this))
+        connect(nav, &Navigator::pagesChanged, this, &AppBar::updateBackButton, Qt::UniqueConnection);
     updateBackButton();
 }
 
