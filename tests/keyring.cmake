@@ -7,4 +7,4 @@ set_tests_properties(tst_keyring_without_bus PROPERTIES TIMEOUT 120 ENVIRONMENT
     "QT_QPA_PLATFORM=offscreen;VORNEX_EXPECT_NO_SECRET_SERVICE=1;DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/vornex-bus")
 add_test(NAME tst_keyring_unanswered COMMAND dbus-run-session -- $<TARGET_FILE:tst_keyring>)
 set_tests_properties(tst_keyring_unanswered PROPERTIES TIMEOUT 120
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VORNEX_EXPECT_NO_SECRET_SERVICE=1")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VORNEX_EXPECT_NO_SECRET_SERVICE=1;VORNEX_STORE_HANGS=1")

@@ -77,6 +77,12 @@ void TestKeyring::missingServiceTakesRecoveryPath()
     QVERIFY(!AuthService::token && !AuthService::role);
     QVERIFY(console.all().contains(QStringLiteral("❌ Secure storage read failed: ")));
     QVERIFY(console.lines().contains(QStringLiteral("🧹 Corrupted storage cleared")));
+
+    // While a timed-out job still hangs in the store, later operations fail at once instead of
+    // queueing behind it (the first read above already timed out when the store never answers).
+    if (qEnvironmentVariableIsSet("VORNEX_STORE_HANGS")) {
+        QVERIFY_THROWS_EXCEPTION(StorageException, await(store.write(QStringLiteral("k"), QStringLiteral("v")), 1000));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestKeyring)

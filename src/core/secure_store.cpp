@@ -30,6 +30,16 @@ std::unique_ptr<JobT, void (*)(JobT *)> makeJob(const QString &key)
             }};
 }
 
+// Jobs that timed out and are still running. The keychain runs its jobs one at a time, so while
+// one hangs every later job would wait its full time-out as well: those fail at once instead.
+int abandonedJobs = 0;
+
+void ensureResponsive()
+{
+    if (abandonedJobs > 0)
+        throw StorageException(QStringLiteral("the credential store is still not answering"));
+}
+
 // Some back ends finish inside start(); starting from the event loop lets the awaiter connect first.
 // A store that never answers (a keyring waiting for an unlock prompt nobody can see) must not
 // hold the console: the wait is bounded and then counts as a storage failure.
@@ -37,9 +47,12 @@ QCoro::Task<> finish(QKeychain::Job *job)
 {
     QMetaObject::invokeMethod(job, &QKeychain::Job::start, Qt::QueuedConnection);
     const auto done = co_await qCoro(job, &QKeychain::Job::finished, KeychainStore::timeout);
-    if (!done)
+    if (!done) {
+        ++abandonedJobs;
+        QObject::connect(job, &QKeychain::Job::finished, [] { --abandonedJobs; });
         throw StorageException(QStringLiteral("the credential store did not answer within %1 ms")
                                    .arg(KeychainStore::timeout.count()));
+    }
     job->setProperty("vornexFinished", true);
 }
 
@@ -65,6 +78,7 @@ void setSecureStore(std::unique_ptr<SecureStore> store)
 
 QCoro::Task<std::optional<QString>> KeychainStore::read(QString key)
 {
+    ensureResponsive();
     auto job = makeJob<QKeychain::ReadPasswordJob>(key);
     co_await finish(job.get());
     if (job->error() == QKeychain::EntryNotFound)
@@ -76,6 +90,7 @@ QCoro::Task<std::optional<QString>> KeychainStore::read(QString key)
 
 QCoro::Task<> KeychainStore::write(QString key, QString value)
 {
+    ensureResponsive();
     auto job = makeJob<QKeychain::WritePasswordJob>(key);
     job->setTextData(value);
     co_await finish(job.get());
@@ -85,6 +100,7 @@ QCoro::Task<> KeychainStore::write(QString key, QString value)
 
 QCoro::Task<> KeychainStore::remove(QString key)
 {
+    ensureResponsive();
     auto job = makeJob<QKeychain::DeletePasswordJob>(key);
     co_await finish(job.get());
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
