@@ -128,7 +128,7 @@ void TestAuthService::loginTimesOutAfterFifteenSeconds()
     QElapsedTimer clock;
     clock.start();
     QVERIFY(!await(AuthService::login(QStringLiteral("a@b.c"), QStringLiteral("pw")), 30000));
-    QVERIFY2(clock.elapsed() >= 14500, "gave up before the 15 s bound");
+    QVERIFY2(clock.elapsed() >= 14500, qPrintable(QStringLiteral("gave up after %1 ms: %2").arg(clock.elapsed()).arg(console.all())));
     QVERIFY(console.all().contains(QStringLiteral("⏱️ Timeout during login: ")));
     // The answer that arrives after the time-out changes nothing.
     m_backend->release();

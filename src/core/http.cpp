@@ -9,12 +9,25 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QTimer>
 
 #include <QCoro/QCoroSignal>
 
 #include <memory>
 
 namespace Http {
+
+namespace {
+
+// Fires when the first of the signals connected to it fires.
+class FirstOf : public QObject
+{
+    Q_OBJECT
+Q_SIGNALS:
+    void fired();
+};
+
+} // namespace
 
 QString Response::text() const
 {
@@ -102,8 +115,16 @@ QCoro::Task<Response> send(Request request)
     });
 
     if (request.timeout) {
-        const auto done = co_await qCoro(reply, &QNetworkReply::finished, *request.timeout);
-        if (!done.has_value())
+        // A precise timer: the default coarse one may fire up to 5 % early.
+        QTimer timer;
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setSingleShot(true);
+        FirstOf first;
+        QObject::connect(reply, &QNetworkReply::finished, &first, &FirstOf::fired);
+        QObject::connect(&timer, &QTimer::timeout, &first, &FirstOf::fired);
+        timer.start(*request.timeout);
+        co_await qCoro(&first, &FirstOf::fired);
+        if (!reply->isFinished())
             throw TimeoutException(QStringLiteral("no answer within %1 ms").arg(request.timeout->count()));
     } else if (!reply->isFinished()) {
         co_await qCoro(reply, &QNetworkReply::finished);
@@ -130,3 +151,5 @@ QCoro::Task<Response> send(Request request)
 }
 
 } // namespace Http
+
+#include "http.moc"
