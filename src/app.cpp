@@ -47,7 +47,7 @@ QCoro::Task<> InitialScreenSelector::_initializeApp()
     else
         consoleLine(QStringLiteral("Updater disabled via .env"));
     consoleLine(QStringLiteral("Update data received: ")
-                + (updateData ? JsonText::textForm(*updateData) : QStringLiteral("null")));
+        + (updateData ? JsonText::textForm(*updateData) : QStringLiteral("null")));
 
     co_await AuthService::loadToken();
     if (!isMounted(self))
@@ -90,11 +90,11 @@ ManagerDashboardApp::ManagerDashboardApp(QWidget *parent)
     m_navigator->setRoutes({
         {QStringLiteral("/login"), [] { return static_cast<QWidget *>(new LoginScreen); }},
         {QStringLiteral("/dashboard"),
-         []() -> QWidget * {
-             if (!AuthService::role)
-                 return new LoginScreen;
-             return new DashboardScreen(*AuthService::role);
-         }},
+            []() -> QWidget * {
+                if (!AuthService::role)
+                    return new LoginScreen;
+                return new DashboardScreen(*AuthService::role);
+            }},
         {QStringLiteral("/feedback"), [] { return static_cast<QWidget *>(new FeedbackListScreen); }},
     });
     m_navigator->push(new InitialScreenSelector);

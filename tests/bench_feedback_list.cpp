@@ -117,7 +117,8 @@ void BenchFeedbackList::decode()
     QFETCH(int, count);
     const QString text = feedbackText(count);
     std::size_t decoded = 0;
-    QBENCHMARK {
+    QBENCHMARK
+    {
         decoded = JsonText::parse(text).size();
     }
     QCOMPARE(decoded, std::size_t(count));
@@ -133,7 +134,8 @@ void BenchFeedbackList::showFirstCards()
     QFETCH(int, count);
     const auto entries = std::make_shared<const Json>(JsonText::parse(feedbackText(count)));
     bool shown = false;
-    QBENCHMARK {
+    QBENCHMARK
+    {
         shown = show(entries);
     }
     QVERIFY(shown);
@@ -149,7 +151,8 @@ void BenchFeedbackList::decodeAndShow()
     QFETCH(int, count);
     const QString text = feedbackText(count);
     bool shown = false;
-    QBENCHMARK {
+    QBENCHMARK
+    {
         shown = show(std::make_shared<const Json>(JsonText::parse(text)));
     }
     QVERIFY(shown);

@@ -48,32 +48,31 @@ struct OpInfo
 };
 
 const OpInfo kOps[] = {
-    {Op::FeedbackList, "getFeedbackList", "GET", "/api/feedback",
-     "Authentication token missing. Please login again.",
-     R"([{"customer_name":"Asha","customer_phone":"9876543210","table_number":"T5","food_rating":4,"service_rating":5}])",
-     true},
+    {Op::FeedbackList, "getFeedbackList", "GET", "/api/feedback", "Authentication token missing. Please login again.",
+        R"([{"customer_name":"Asha","customer_phone":"9876543210","table_number":"T5","food_rating":4,"service_rating":5}])",
+        true},
     {Op::OrderDetails, "getOrderDetails", "GET", "/api/orders/order-details", nullptr,
-     R"({"items":[{"name":"Paneer Tikka","quantity":2,"unit_price":250.0,"total_price":500.0}],"payment_type":"UPI","grand_total":500.0})",
-     true},
+        R"({"items":[{"name":"Paneer Tikka","quantity":2,"unit_price":250.0,"total_price":500.0}],"payment_type":"UPI","grand_total":500.0})",
+        true},
     {Op::WinBack, "winBackCustomer", "POST", "/api/loyalty/winback", nullptr, R"({"success":true})", true},
     {Op::Outlets, "getOutlets", "GET", "/api/outlets", "No auth token found while fetching outlets",
-     R"([{"id":1,"name":"Indiranagar"},{"id":2,"name":"Koramangala"}])", true},
+        R"([{"id":1,"name":"Indiranagar"},{"id":2,"name":"Koramangala"}])", true},
     {Op::CreateWaiter, "createWaiter", "POST", "/api/admin/create-waiter", "Authentication token missing.",
-     R"({"success":true})", false},
-    {Op::FeedbackSms, "sendFeedbackSms", "POST", "/api/sms/send", "Authentication token missing",
-     R"({"success":true})", false},
+        R"({"success":true})", false},
+    {Op::FeedbackSms, "sendFeedbackSms", "POST", "/api/sms/send", "Authentication token missing", R"({"success":true})",
+        false},
     {Op::LoyaltySummary, "getLoyaltySummary", "GET", "/api/loyalty/admin/summary", "Authentication token missing.",
-     R"({"total_members":12,"total_redemptions":3,"engagement_rate":"25%"})", true},
+        R"({"total_members":12,"total_redemptions":3,"engagement_rate":"25%"})", true},
     {Op::TopCustomers, "getTopLoyaltyCustomers", "GET", "/api/loyalty/admin/top-customers",
-     "Authentication token missing.", R"([{"name":"Asha","phone":"9876543210","points":120,"tier":"Gold"}])", true},
+        "Authentication token missing.", R"([{"name":"Asha","phone":"9876543210","points":120,"tier":"Gold"}])", true},
     {Op::CustomerPoints, "getCustomerPoints", "GET", "/api/loyalty/customer-by-phone", nullptr, R"({"points":120})",
-     true},
+        true},
     {Op::RedemptionOptions, "getRedemptionOptions", "GET", "/api/redemption/options", "Auth token missing",
-     R"([{"id":3,"title":"Free dessert","points_required":100}])", true},
+        R"([{"id":3,"title":"Free dessert","points_required":100}])", true},
     {Op::SendOtp, "sendRedemptionOtp", "POST", "/api/redemption/redeem/send-otp", nullptr, R"({"success":true})",
-     false},
+        false},
     {Op::VerifyOtp, "verifyRedemptionOtp", "POST", "/api/redemption/redeem/verify", nullptr,
-     R"({"redemption_code":"RC-7F2A"})", true},
+        R"({"redemption_code":"RC-7F2A"})", true},
 };
 
 const OpInfo &info(Op op)
@@ -100,8 +99,8 @@ QCoro::Task<Json> call(Op op)
     case Op::Outlets:
         co_return co_await ApiService::getOutlets();
     case Op::CreateWaiter:
-        co_await ApiService::createWaiter(QStringLiteral("ravi@spice.in"), QStringLiteral("José Ravi"), 2,
-                                          QStringLiteral("pa\"ss/wörd"));
+        co_await ApiService::createWaiter(
+            QStringLiteral("ravi@spice.in"), QStringLiteral("José Ravi"), 2, QStringLiteral("pa\"ss/wörd"));
         co_return Json();
     case Op::FeedbackSms:
         co_await ApiService::sendFeedbackSms(1, QStringLiteral("9988776655"), QStringLiteral("T 4"));
@@ -118,8 +117,8 @@ QCoro::Task<Json> call(Op op)
         co_await ApiService::sendRedemptionOtp(QStringLiteral("9123456780"), 3, QStringLiteral("T7"));
         co_return Json();
     case Op::VerifyOtp:
-        co_return co_await ApiService::verifyRedemptionOtp(QStringLiteral("9123456780"), QStringLiteral("482913"), 3,
-                                                           QStringLiteral("T7"));
+        co_return co_await ApiService::verifyRedemptionOtp(
+            QStringLiteral("9123456780"), QStringLiteral("482913"), 3, QStringLiteral("T7"));
     }
     throw std::logic_error("unknown operation");
 }
@@ -194,8 +193,8 @@ QString describeAuthorization(const std::optional<std::string> &header)
 bool isTransportHeader(const std::string &name)
 {
     static const QStringList names{QStringLiteral("host"), QStringLiteral("connection"),
-                                   QStringLiteral("accept-encoding"), QStringLiteral("accept-language"),
-                                   QStringLiteral("user-agent"), QStringLiteral("content-length")};
+        QStringLiteral("accept-encoding"), QStringLiteral("accept-language"), QStringLiteral("user-agent"),
+        QStringLiteral("content-length")};
     return names.contains(QString::fromStdString(name).toLower());
 }
 
@@ -236,10 +235,7 @@ private Q_SLOTS:
 
 private:
     void useToken(const char *token) { AuthService::token = QString::fromUtf8(token); }
-    void scriptSuccess(Op op)
-    {
-        m_backend->script(info(op).method, info(op).path, {.body = info(op).successBody});
-    }
+    void scriptSuccess(Op op) { m_backend->script(info(op).method, info(op).path, {.body = info(op).successBody}); }
 
     std::unique_ptr<LoopbackBackend> m_backend;
 };
@@ -274,9 +270,9 @@ void TestApiService::requestsAreExact_data()
     QTest::newRow("getOrderDetails") << Op::OrderDetails
                                      << QStringLiteral("table_number=T5&feedback_time=2024-03-05%2014:30:00.000Z")
                                      << QString() << QStringLiteral("absent") << QByteArray();
-    QTest::newRow("winBackCustomer")
-        << Op::WinBack << QString() << post << bearer
-        << QByteArray(R"({"customer_phone":"9876543210","points":20,"message":"We’re sorry"})");
+    QTest::newRow("winBackCustomer") << Op::WinBack << QString() << post << bearer
+                                     << QByteArray(
+                                            R"({"customer_phone":"9876543210","points":20,"message":"We’re sorry"})");
     QTest::newRow("getOutlets") << Op::Outlets << QString() << get << bearer << QByteArray();
     QTest::newRow("createWaiter")
         << Op::CreateWaiter << QString() << post << bearer
@@ -323,7 +319,7 @@ void TestApiService::requestsAreExact()
         QVERIFY2(own || isTransportHeader(name), ("unexpected header " + name).c_str());
     }
     QVERIFY2(request.bodyBytes() == body,
-             qPrintable(QStringLiteral("sent %1\nwanted %2").arg(printable(request.body), printable(body.toStdString()))));
+        qPrintable(QStringLiteral("sent %1\nwanted %2").arg(printable(request.body), printable(body.toStdString()))));
 }
 
 void TestApiService::queryValuesArePercentEncoded_data()
@@ -331,14 +327,13 @@ void TestApiService::queryValuesArePercentEncoded_data()
     QTest::addColumn<QStringList>("arguments"); // one: getCustomerPoints; two: getOrderDetails
     QTest::addColumn<QString>("query");
 
-    QTest::newRow("order: query delimiters in the table")
-        << QStringList{QStringLiteral("T1&x=2#"), kOrderTime}
-        << QStringLiteral("table_number=T1%26x%3D2%23&feedback_time=2024-03-05%2014:30:00.000Z");
+    QTest::newRow("order: query delimiters in the table") << QStringList{QStringLiteral("T1&x=2#"),
+        kOrderTime} << QStringLiteral("table_number=T1%26x%3D2%23&feedback_time=2024-03-05%2014:30:00.000Z");
     QTest::newRow("order: plus, non-ASCII and microseconds")
         << QStringList{QStringLiteral("Terrasse+é"), QStringLiteral("2024-12-31 23:59:59.123456Z")}
         << QStringLiteral("table_number=Terrasse%2B%C3%A9&feedback_time=2024-12-31%2023:59:59.123456Z");
-    QTest::newRow("points: international phone") << QStringList{QStringLiteral("+91 98765 43210")}
-                                                 << QStringLiteral("phone=%2B91%2098765%2043210");
+    QTest::newRow("points: international phone")
+        << QStringList{QStringLiteral("+91 98765 43210")} << QStringLiteral("phone=%2B91%2098765%2043210");
     QTest::newRow("points: delimiters") << QStringList{QStringLiteral("98&a=1#x")}
                                         << QStringLiteral("phone=98%26a%3D1%23x");
 }
@@ -351,8 +346,8 @@ void TestApiService::queryValuesArePercentEncoded()
     const Op op = order ? Op::OrderDetails : Op::CustomerPoints;
     scriptSuccess(op);
 
-    const Outcome outcome = run(order ? ApiService::getOrderDetails(arguments[0], arguments[1])
-                                      : ApiService::getCustomerPoints(arguments[0]));
+    const Outcome outcome = run(
+        order ? ApiService::getOrderDetails(arguments[0], arguments[1]) : ApiService::getCustomerPoints(arguments[0]));
     QCOMPARE(outcome.kind, QStringLiteral("ok"));
     const RecordedRequest request = *m_backend->lastRequest();
     QCOMPARE(request.path, std::string(info(op).path));
@@ -505,9 +500,9 @@ void TestApiService::statusFailures_data()
             << Op::FeedbackList << status << body << QByteArray("application/json") << QStringLiteral("ApiException")
             << QStringLiteral("Failed to load feedback: ") + QString::fromUtf8(body);
     }
-    QTest::newRow("getRedemptionOptions 403 denied") << Op::RedemptionOptions << 403 << QByteArray("denied")
-                                                     << QByteArray("text/plain") << QStringLiteral("ApiException")
-                                                     << QStringLiteral("Failed to load redemption options: 403 denied");
+    QTest::newRow("getRedemptionOptions 403 denied")
+        << Op::RedemptionOptions << 403 << QByteArray("denied") << QByteArray("text/plain")
+        << QStringLiteral("ApiException") << QStringLiteral("Failed to load redemption options: 403 denied");
     QTest::newRow("createWaiter 409 conflict")
         << Op::CreateWaiter << 409 << QByteArray(R"({"message":"Email already exists"})")
         << QByteArray("application/json") << QStringLiteral("ApiException")
@@ -528,7 +523,7 @@ void TestApiService::statusFailures()
     QFETCH(QString, kind);
     QFETCH(QString, message);
     m_backend->script(info(op).method, info(op).path,
-                      {.status = status, .body = body.toStdString(), .contentType = contentType.toStdString()});
+        {.status = status, .body = body.toStdString(), .contentType = contentType.toStdString()});
 
     const Outcome outcome = run(op);
     QCOMPARE(outcome.kind, kind);
@@ -553,8 +548,8 @@ void TestApiService::shapeAndDecodingFailures_data()
         if (!entry.returnsValue)
             continue;
         const bool wantsList = QByteArray(entry.successBody).startsWith('[');
-        const QByteArray invalidUtf8 = wantsList ? QByteArray("[{\"name\":\"Jos\xe9\"}]")
-                                                 : QByteArray("{\"name\":\"Jos\xe9\"}");
+        const QByteArray invalidUtf8
+            = wantsList ? QByteArray("[{\"name\":\"Jos\xe9\"}]") : QByteArray("{\"name\":\"Jos\xe9\"}");
         QTest::addRow("%s: invalid UTF-8", entry.name)
             << entry.op << 200 << invalidUtf8 << utf8 << QStringLiteral("FormatException") << QString();
         QTest::addRow("%s: byte above 127 under US-ASCII", entry.name)
@@ -566,16 +561,15 @@ void TestApiService::shapeAndDecodingFailures_data()
         QTest::addRow("%s: empty body", entry.name)
             << entry.op << 200 << QByteArray() << utf8 << QStringLiteral("FormatException") << QString();
         if (entry.op == Op::Outlets) {
-            QTest::addRow("%s: object", entry.name) << entry.op << 200 << object << utf8
-                                                    << QStringLiteral("ApiException")
-                                                    << QStringLiteral("Expected List but got: {error: x}");
-            QTest::addRow("%s: text", entry.name) << entry.op << 200 << QByteArray(R"("closed")") << utf8
-                                                  << QStringLiteral("ApiException")
-                                                  << QStringLiteral("Expected List but got: closed");
+            QTest::addRow("%s: object", entry.name)
+                << entry.op << 200 << object << utf8 << QStringLiteral("ApiException")
+                << QStringLiteral("Expected List but got: {error: x}");
+            QTest::addRow("%s: text", entry.name)
+                << entry.op << 200 << QByteArray(R"("closed")") << utf8 << QStringLiteral("ApiException")
+                << QStringLiteral("Expected List but got: closed");
         } else {
-            QTest::addRow("%s: wrong kind", entry.name)
-                << entry.op << 200 << (wantsList ? object : list) << utf8 << QStringLiteral("TypeException")
-                << QString();
+            QTest::addRow("%s: wrong kind", entry.name) << entry.op << 200 << (wantsList ? object : list) << utf8
+                                                        << QStringLiteral("TypeException") << QString();
             QTest::addRow("%s: top-level number", entry.name)
                 << entry.op << 200 << QByteArray("42") << utf8 << QStringLiteral("TypeException") << QString();
         }
@@ -585,17 +579,17 @@ void TestApiService::shapeAndDecodingFailures_data()
         << Op::Outlets << 200 << QByteArray(R"({"error":"x","detail":[1,2.5,null,true,{"a":250.0}]})") << utf8
         << QStringLiteral("ApiException")
         << QStringLiteral("Expected List but got: {error: x, detail: [1, 2.5, null, true, {a: 250.0}]}");
-    QTest::newRow("getFeedbackList: numbers") << Op::FeedbackList << 200 << QByteArray("[1,2,3]") << utf8
-                                              << QStringLiteral("TypeException") << QString();
+    QTest::newRow("getFeedbackList: numbers")
+        << Op::FeedbackList << 200 << QByteArray("[1,2,3]") << utf8 << QStringLiteral("TypeException") << QString();
     QTest::newRow("getFeedbackList: one item not an object")
-        << Op::FeedbackList << 200 << QByteArray(R"([{"comment":"ok"},"x"])") << utf8
-        << QStringLiteral("TypeException") << QString();
-    QTest::newRow("getFeedbackList: empty") << Op::FeedbackList << 200 << QByteArray("[]") << utf8
-                                            << QStringLiteral("ok") << QStringLiteral("[]");
-    QTest::newRow("getTopLoyaltyCustomers: numbers") << Op::TopCustomers << 200 << QByteArray("[1]") << utf8
-                                                     << QStringLiteral("TypeException") << QString();
-    QTest::newRow("getOutlets: empty list") << Op::Outlets << 200 << QByteArray("[]") << utf8 << QStringLiteral("ok")
-                                            << QStringLiteral("[]");
+        << Op::FeedbackList << 200 << QByteArray(R"([{"comment":"ok"},"x"])") << utf8 << QStringLiteral("TypeException")
+        << QString();
+    QTest::newRow("getFeedbackList: empty")
+        << Op::FeedbackList << 200 << QByteArray("[]") << utf8 << QStringLiteral("ok") << QStringLiteral("[]");
+    QTest::newRow("getTopLoyaltyCustomers: numbers")
+        << Op::TopCustomers << 200 << QByteArray("[1]") << utf8 << QStringLiteral("TypeException") << QString();
+    QTest::newRow("getOutlets: empty list")
+        << Op::Outlets << 200 << QByteArray("[]") << utf8 << QStringLiteral("ok") << QStringLiteral("[]");
 
     QTest::newRow("verify 400 message") << Op::VerifyOtp << 400 << QByteArray(R"({"message":"Invalid OTP"})") << utf8
                                         << QStringLiteral("ApiException") << QStringLiteral("Invalid OTP");
@@ -633,7 +627,7 @@ void TestApiService::shapeAndDecodingFailures()
     QFETCH(QString, kind);
     QFETCH(QString, message);
     m_backend->script(info(op).method, info(op).path,
-                      {.status = status, .body = body.toStdString(), .contentType = contentType.toStdString()});
+        {.status = status, .body = body.toStdString(), .contentType = contentType.toStdString()});
 
     const Outcome outcome = run(op);
     QCOMPARE(outcome.kind, kind);
@@ -659,11 +653,10 @@ void TestApiService::responseCharset_data()
     QTest::newRow("charset=\"UTF-8\"") << QByteArray("application/json;charset=\"UTF-8\"") << utf8Body << readAsUtf8;
     QTest::newRow("charset=iso-8859-1") << QByteArray("application/json; charset=iso-8859-1") << utf8Body
                                         << readAsLatin1;
-    QTest::newRow("unknown charset is Latin-1") << QByteArray("application/json; charset=x-unknown") << utf8Body
-                                                << readAsLatin1;
-    QTest::newRow("no charset, Latin-1 bytes") << QByteArray("application/json")
-                                               << QByteArray("{\"engagement_rate\":\"Jos\xe9\"}")
-                                               << QStringLiteral("José");
+    QTest::newRow("unknown charset is Latin-1")
+        << QByteArray("application/json; charset=x-unknown") << utf8Body << readAsLatin1;
+    QTest::newRow("no charset, Latin-1 bytes")
+        << QByteArray("application/json") << QByteArray("{\"engagement_rate\":\"Jos\xe9\"}") << QStringLiteral("José");
     QTest::newRow("us-ascii") << QByteArray("application/json; charset=us-ascii")
                               << QByteArray(R"({"engagement_rate":"25%"})") << QStringLiteral("25%");
 }
@@ -673,8 +666,8 @@ void TestApiService::responseCharset()
     QFETCH(QByteArray, contentType);
     QFETCH(QByteArray, body);
     QFETCH(QString, rate);
-    m_backend->script("GET", "/api/loyalty/admin/summary",
-                      {.body = body.toStdString(), .contentType = contentType.toStdString()});
+    m_backend->script(
+        "GET", "/api/loyalty/admin/summary", {.body = body.toStdString(), .contentType = contentType.toStdString()});
 
     const Outcome outcome = run(Op::LoyaltySummary);
     QCOMPARE(outcome.kind, QStringLiteral("ok"));
@@ -692,15 +685,15 @@ void TestApiService::getOutletsLogsStatusAndBody_data()
     const QByteArray list = R"([{"id":1,"name":"Café ₹"}])";
     QTest::newRow("200 list") << 200 << list << QByteArray("application/json") << QStringLiteral("ok")
                               << QStringList{QStringLiteral("🔵 getOutlets status: 200"),
-                                             QStringLiteral("🔵 getOutlets body: ") + QString::fromUtf8(list)};
+                                     QStringLiteral("🔵 getOutlets body: ") + QString::fromUtf8(list)};
     QTest::newRow("200 object") << 200 << QByteArray(R"({"error":"x"})") << QByteArray("application/json")
                                 << QStringLiteral("ApiException")
                                 << QStringList{QStringLiteral("🔵 getOutlets status: 200"),
-                                               QStringLiteral(R"(🔵 getOutlets body: {"error":"x"})")};
+                                       QStringLiteral(R"(🔵 getOutlets body: {"error":"x"})")};
     QTest::newRow("500 page") << 500 << QByteArray(kHtmlPage) << QByteArray("text/html")
                               << QStringLiteral("ApiException")
                               << QStringList{QStringLiteral("🔵 getOutlets status: 500"),
-                                             QStringLiteral("🔵 getOutlets body: ") + QString::fromUtf8(kHtmlPage)};
+                                     QStringLiteral("🔵 getOutlets body: ") + QString::fromUtf8(kHtmlPage)};
     // The status is in before the body is judged, even when the body cannot be read.
     QTest::newRow("200 undecodable") << 200 << QByteArray("[\"\xff\"]") << QByteArray("application/json; charset=utf-8")
                                      << QStringLiteral("FormatException")
@@ -716,7 +709,7 @@ void TestApiService::getOutletsLogsStatusAndBody()
     QFETCH(QStringList, lines);
     useToken("outlets-secret-token-7731");
     m_backend->script("GET", "/api/outlets",
-                      {.status = status, .body = body.toStdString(), .contentType = contentType.toStdString()});
+        {.status = status, .body = body.toStdString(), .contentType = contentType.toStdString()});
 
     ConsoleCapture console;
     QCOMPARE(run(Op::Outlets).kind, kind);
@@ -734,8 +727,8 @@ void TestApiService::baseUrlIsConcatenated_data()
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<Op>("op");
     QTest::addColumn<QString>("path");
-    QTest::newRow("trailing slash, feedback") << QStringLiteral("/") << Op::FeedbackList
-                                              << QStringLiteral("//api/feedback");
+    QTest::newRow("trailing slash, feedback")
+        << QStringLiteral("/") << Op::FeedbackList << QStringLiteral("//api/feedback");
     QTest::newRow("trailing slash, order details")
         << QStringLiteral("/") << Op::OrderDetails << QStringLiteral("//api/orders/order-details");
     QTest::newRow("path prefix, points") << QStringLiteral("/v1") << Op::CustomerPoints
@@ -783,7 +776,7 @@ void TestApiService::missingApiUrlFailsWithoutRequest()
 
     const Outcome outcome = run(op);
     QVERIFY2(outcome.kind != QLatin1String("ok") && !outcome.kind.startsWith(QLatin1String("unexpected")),
-             qPrintable(outcome.kind));
+        qPrintable(outcome.kind));
     QVERIFY(outcome.message != QString::fromUtf8(info(op).tokenMessage));
     QCOMPARE(m_backend->requestCount(), size_t(0));
 }

@@ -128,7 +128,8 @@ void TestAuthService::loginTimesOutAfterFifteenSeconds()
     QElapsedTimer clock;
     clock.start();
     QVERIFY(!await(AuthService::login(QStringLiteral("a@b.c"), QStringLiteral("pw")), 30000));
-    QVERIFY2(clock.elapsed() >= 14500, qPrintable(QStringLiteral("gave up after %1 ms: %2").arg(clock.elapsed()).arg(console.all())));
+    QVERIFY2(clock.elapsed() >= 14500,
+        qPrintable(QStringLiteral("gave up after %1 ms: %2").arg(clock.elapsed()).arg(console.all())));
     QVERIFY(console.all().contains(QStringLiteral("⏱️ Timeout during login: ")));
     // The answer that arrives after the time-out changes nothing.
     m_backend->release();
@@ -140,7 +141,7 @@ void TestAuthService::loginTimesOutAfterFifteenSeconds()
 void TestAuthService::loadTokenRestoresOrRecovers()
 {
     m_store->values = {{tokenKey, QStringLiteral("t")}, {roleKey, QStringLiteral("waiter")},
-                       {emailKey, QStringLiteral("e")}, {passwordKey, QStringLiteral("p")}};
+        {emailKey, QStringLiteral("e")}, {passwordKey, QStringLiteral("p")}};
     await(AuthService::loadToken());
     QCOMPARE(AuthService::token, std::optional<QString>(QStringLiteral("t")));
     QCOMPARE(AuthService::role, std::optional<QString>(QStringLiteral("waiter")));
@@ -173,14 +174,13 @@ void TestAuthService::signupBodyAndTokenHandling()
 {
     AuthService::role = QStringLiteral("waiter");
     m_backend->script("POST", "/api/signup", {.status = 201, .body = R"({"message":"ok","token":"new-token"})"});
-    const Http::Response response = await(AuthService::signup(QStringLiteral(" new@r.in "), QStringLiteral(" pw123456 "),
-                                                               QStringLiteral(" Asha "), QStringLiteral(" 9876543210 "),
-                                                               restaurant()));
+    const Http::Response response = await(AuthService::signup(QStringLiteral(" new@r.in "),
+        QStringLiteral(" pw123456 "), QStringLiteral(" Asha "), QStringLiteral(" 9876543210 "), restaurant()));
     QCOMPARE(response.status, 201);
     QCOMPARE(m_backend->lastRequest()->body,
-             std::string("{\"user\":{\"email\":\"new@r.in\",\"password\":\"pw123456\",\"name\":\"Asha\","
-                         "\"phone\":\"9876543210\"},\"restaurant\":{\"gmb_name\":\"Spice Route\","
-                         "\"gmb_location\":\"Indiranagar\",\"google_review_link\":\"https://g.page/r/x\"}}"));
+        std::string("{\"user\":{\"email\":\"new@r.in\",\"password\":\"pw123456\",\"name\":\"Asha\","
+                    "\"phone\":\"9876543210\"},\"restaurant\":{\"gmb_name\":\"Spice Route\","
+                    "\"gmb_location\":\"Indiranagar\",\"google_review_link\":\"https://g.page/r/x\"}}"));
     QVERIFY(!m_backend->lastRequest()->hasHeader("Authorization"));
     QCOMPARE(AuthService::token, std::optional<QString>(QStringLiteral("new-token")));
     QCOMPARE(m_store->values.value(tokenKey), QStringLiteral("new-token"));
@@ -190,8 +190,8 @@ void TestAuthService::signupBodyAndTokenHandling()
 
     // A refusal is handed to the caller as it came.
     m_backend->script("POST", "/api/signup", {.status = 409, .body = R"({"message":"Email already registered"})"});
-    const Http::Response refused = await(AuthService::signup(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
-                                                              QStringLiteral("d"), restaurant()));
+    const Http::Response refused = await(AuthService::signup(
+        QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), restaurant()));
     QCOMPARE(refused.status, 409);
     QCOMPARE(refused.text(), QStringLiteral(R"({"message":"Email already registered"})"));
 }
@@ -213,8 +213,8 @@ void TestAuthService::signupFailuresGiveMadeUpResponse()
         Env::setForTesting(Env::Entries{{QStringLiteral("API_URL"), QStringLiteral("http://127.0.0.1:1")}});
     m_backend->script("POST", "/api/signup", {.status = 201, .body = body.toStdString()});
     ConsoleCapture console;
-    const Http::Response response = await(AuthService::signup(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
-                                                               QStringLiteral("d"), restaurant()));
+    const Http::Response response = await(AuthService::signup(
+        QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), restaurant()));
     QCOMPARE(response.status, 500);
     QCOMPARE(JsonText::textForm(JsonText::parse(response.text())), QStringLiteral("{message: Network error}"));
     QVERIFY(console.all().contains(QStringLiteral("🔥 Signup Exception: ")));
@@ -224,12 +224,13 @@ void TestAuthService::signupFailuresGiveMadeUpResponse()
 void TestAuthService::logoutKeepsRememberedCredentials()
 {
     m_store->values = {{tokenKey, QStringLiteral("t")}, {roleKey, QStringLiteral("manager")},
-                       {emailKey, QStringLiteral("e")}, {passwordKey, QStringLiteral("p")}};
+        {emailKey, QStringLiteral("e")}, {passwordKey, QStringLiteral("p")}};
     AuthService::token = QStringLiteral("t");
     AuthService::role = QStringLiteral("manager");
     await(AuthService::logout());
     QVERIFY(!AuthService::token && !AuthService::role);
-    QCOMPARE(QSet<QString>(m_store->values.keyBegin(), m_store->values.keyEnd()), (QSet<QString>{emailKey, passwordKey}));
+    QCOMPARE(
+        QSet<QString>(m_store->values.keyBegin(), m_store->values.keyEnd()), (QSet<QString>{emailKey, passwordKey}));
 }
 
 void TestAuthService::consoleNeverShowsSecrets()
@@ -240,10 +241,10 @@ void TestAuthService::consoleNeverShowsSecrets()
     m_backend->script("POST", "/api/login", {.body = R"({"token":")" + token + R"(","role":"manager"})"});
     QVERIFY(await(AuthService::login(QStringLiteral("a@b.c"), password)));
     m_backend->script("POST", "/api/signup", {.status = 201, .body = R"({"token":")" + token + R"("})"});
-    QCOMPARE(await(AuthService::signup(QStringLiteral("a@b.c"), password, QStringLiteral("n"), QStringLiteral("9876543210"),
-                                       restaurant()))
+    QCOMPARE(await(AuthService::signup(QStringLiteral("a@b.c"), password, QStringLiteral("n"),
+                       QStringLiteral("9876543210"), restaurant()))
                  .status,
-             201);
+        201);
     await(AuthService::loadToken());
     QVERIFY(console.lines().contains(QStringLiteral("🌐 Login Status: 200")));
     QVERIFY(console.lines().contains(QStringLiteral("📤 Signup Status: 201")));

@@ -53,24 +53,42 @@ void TestCoreConventions::textForm_data()
     QTest::addColumn<QString>("json");
     QTest::addColumn<QString>("expected");
     QTest::newRow("text") << R"("Zoë")" << u"Zoë"_qs;
-    QTest::newRow("integer") << "42" << "42";
-    QTest::newRow("negative integer") << "-7" << "-7";
-    QTest::newRow("big unsigned") << "18446744073709551615" << "18446744073709551615";
-    QTest::newRow("real with zero fraction") << "250.0" << "250.0";
-    QTest::newRow("real") << "12.5" << "12.5";
-    QTest::newRow("shortest round trip") << "0.1" << "0.1";
-    QTest::newRow("third") << "0.3333333333333333" << "0.3333333333333333";
-    QTest::newRow("exponent written plain") << "1e3" << "1000.0";
-    QTest::newRow("real 1e20") << "1e20" << "100000000000000000000.0";
-    QTest::newRow("real 1e21") << "1e21" << "1e+21";
-    QTest::newRow("real 1.5e-7") << "1.5e-7" << "1.5e-7";
-    QTest::newRow("real 1e-6") << "0.000001" << "0.000001";
-    QTest::newRow("negative real") << "-0.5" << "-0.5";
-    QTest::newRow("true") << "true" << "true";
-    QTest::newRow("null") << "null" << "null";
-    QTest::newRow("list") << R"([1, "a", 2.0, null])" << "[1, a, 2.0, null]";
-    QTest::newRow("map keeps order") << R"({"z": 1, "a": {"error": "x"}, "m": []})" << "{z: 1, a: {error: x}, m: []}";
-    QTest::newRow("empty map") << "{}" << "{}";
+    QTest::newRow("integer") << "42"
+                             << "42";
+    QTest::newRow("negative integer") << "-7"
+                                      << "-7";
+    QTest::newRow("big unsigned") << "18446744073709551615"
+                                  << "18446744073709551615";
+    QTest::newRow("real with zero fraction") << "250.0"
+                                             << "250.0";
+    QTest::newRow("real") << "12.5"
+                          << "12.5";
+    QTest::newRow("shortest round trip") << "0.1"
+                                         << "0.1";
+    QTest::newRow("third") << "0.3333333333333333"
+                           << "0.3333333333333333";
+    QTest::newRow("exponent written plain") << "1e3"
+                                            << "1000.0";
+    QTest::newRow("real 1e20") << "1e20"
+                               << "100000000000000000000.0";
+    QTest::newRow("real 1e21") << "1e21"
+                               << "1e+21";
+    QTest::newRow("real 1.5e-7") << "1.5e-7"
+                                 << "1.5e-7";
+    QTest::newRow("real 1e-6") << "0.000001"
+                               << "0.000001";
+    QTest::newRow("negative real") << "-0.5"
+                                   << "-0.5";
+    QTest::newRow("true") << "true"
+                          << "true";
+    QTest::newRow("null") << "null"
+                          << "null";
+    QTest::newRow("list") << R"([1, "a", 2.0, null])"
+                          << "[1, a, 2.0, null]";
+    QTest::newRow("map keeps order") << R"({"z": 1, "a": {"error": "x"}, "m": []})"
+                                     << "{z: 1, a: {error: x}, m: []}";
+    QTest::newRow("empty map") << "{}"
+                               << "{}";
 }
 
 void TestCoreConventions::textForm()
@@ -96,15 +114,18 @@ void TestCoreConventions::decodeText_data()
     QTest::addColumn<QString>("expected");
     const QByteArray rupee = "\xe2\x82\xb9 250"; // "₹ 250" in UTF-8
     QTest::newRow("utf-8 named") << rupee << QByteArray("application/json; charset=utf-8") << u"₹ 250"_qs;
-    QTest::newRow("utf-8 quoted, upper case") << rupee << QByteArray("application/json; Charset=\"UTF-8\"") << u"₹ 250"_qs;
+    QTest::newRow("utf-8 quoted, upper case")
+        << rupee << QByteArray("application/json; Charset=\"UTF-8\"") << u"₹ 250"_qs;
     // JSON is UTF-8 by definition: without a charset, valid UTF-8 is read as such.
     QTest::newRow("no charset, utf-8 bytes") << rupee << QByteArray("application/json") << u"₹ 250"_qs;
     QTest::newRow("no content type") << rupee << QByteArray() << u"₹ 250"_qs;
     QTest::newRow("no charset, latin-1 bytes") << QByteArray("Jos\xe9") << QByteArray("application/json") << u"José"_qs;
-    QTest::newRow("latin-1 named") << QByteArray("Jos\xe9") << QByteArray("text/plain; charset=ISO-8859-1") << u"José"_qs;
+    QTest::newRow("latin-1 named") << QByteArray("Jos\xe9") << QByteArray("text/plain; charset=ISO-8859-1")
+                                   << u"José"_qs;
     QTest::newRow("latin-1 named reads utf-8 bytes byte for byte")
         << rupee << QByteArray("application/json; charset=latin1") << QString::fromLatin1(rupee);
-    QTest::newRow("unknown charset is latin-1") << QByteArray("Jos\xe9") << QByteArray("text/html; charset=x-weird") << u"José"_qs;
+    QTest::newRow("unknown charset is latin-1")
+        << QByteArray("Jos\xe9") << QByteArray("text/html; charset=x-weird") << u"José"_qs;
     QTest::newRow("ascii") << QByteArray("plain") << QByteArray("text/plain; charset=us-ascii") << u"plain"_qs;
 }
 
@@ -121,7 +142,8 @@ void TestCoreConventions::decodeTextRejectsInvalidBytes_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QByteArray>("contentType");
     QTest::newRow("malformed utf-8") << QByteArray("ok \xff\xfe") << QByteArray("application/json; charset=utf-8");
-    QTest::newRow("truncated utf-8 sequence") << QByteArray("\xe2\x82") << QByteArray("application/json; charset=utf-8");
+    QTest::newRow("truncated utf-8 sequence")
+        << QByteArray("\xe2\x82") << QByteArray("application/json; charset=utf-8");
     QTest::newRow("high byte under ascii") << QByteArray("caf\xe9") << QByteArray("text/plain; charset=ascii");
 }
 
@@ -171,8 +193,11 @@ void TestCoreConventions::sendReadsErrorStatusesAndOddBodies()
     QFETCH(bool, noContentLength);
     QFETCH(QString, contentType);
     LoopbackBackend backend;
-    backend.script("GET", "/x", {.status = status, .body = "<html>déjà</html>", .contentType = contentType.toStdString(),
-                                 .noContentLength = noContentLength});
+    backend.script("GET", "/x",
+        {.status = status,
+            .body = "<html>déjà</html>",
+            .contentType = contentType.toStdString(),
+            .noContentLength = noContentLength});
     Http::Request request;
     request.url = backend.url("/x");
     const Http::Response response = await(Http::send(request));

@@ -47,53 +47,77 @@ void TestFeedbackFormat::readsDatesInTheLocalZone_data()
 
     const QByteArray kolkata = "Asia/Kolkata";
     const QByteArray newYork = "America/New_York";
-    QTest::newRow("utc, +05:30 machine") << kolkata << "2024-03-05T14:30:00Z" << "05 Mar 2024, 08:00 PM"
+    QTest::newRow("utc, +05:30 machine") << kolkata << "2024-03-05T14:30:00Z"
+                                         << "05 Mar 2024, 08:00 PM"
                                          << "2024-03-05 14:30:00.000Z";
-    QTest::newRow("utc, -05:00 machine") << newYork << "2024-03-05T14:30:00Z" << "05 Mar 2024, 09:30 AM"
+    QTest::newRow("utc, -05:00 machine") << newYork << "2024-03-05T14:30:00Z"
+                                         << "05 Mar 2024, 09:30 AM"
                                          << "2024-03-05 14:30:00.000Z";
-    QTest::newRow("no zone is local, +05:30") << kolkata << "2024-03-05T14:30:00" << "05 Mar 2024, 02:30 PM"
+    QTest::newRow("no zone is local, +05:30") << kolkata << "2024-03-05T14:30:00"
+                                              << "05 Mar 2024, 02:30 PM"
                                               << "2024-03-05 09:00:00.000Z";
-    QTest::newRow("no zone is local, -05:00") << newYork << "2024-03-05T14:30:00" << "05 Mar 2024, 02:30 PM"
+    QTest::newRow("no zone is local, -05:00") << newYork << "2024-03-05T14:30:00"
+                                              << "05 Mar 2024, 02:30 PM"
                                               << "2024-03-05 19:30:00.000Z";
-    QTest::newRow("no zone in summer time") << newYork << "2024-07-01T14:30:00" << "01 Jul 2024, 02:30 PM"
+    QTest::newRow("no zone in summer time") << newYork << "2024-07-01T14:30:00"
+                                            << "01 Jul 2024, 02:30 PM"
                                             << "2024-07-01 18:30:00.000Z";
     QTest::newRow("skipped local hour moves forward") << newYork << "2024-03-10T02:30:00"
-                                                      << "10 Mar 2024, 03:30 AM" << "2024-03-10 07:30:00.000Z";
-    QTest::newRow("microseconds") << kolkata << "2024-03-05T14:30:00.123456Z" << "05 Mar 2024, 08:00 PM"
+                                                      << "10 Mar 2024, 03:30 AM"
+                                                      << "2024-03-10 07:30:00.000Z";
+    QTest::newRow("microseconds") << kolkata << "2024-03-05T14:30:00.123456Z"
+                                  << "05 Mar 2024, 08:00 PM"
                                   << "2024-03-05 14:30:00.123456Z";
-    QTest::newRow("one microsecond") << kolkata << "2024-03-05T14:30:00.000001Z" << "05 Mar 2024, 08:00 PM"
+    QTest::newRow("one microsecond") << kolkata << "2024-03-05T14:30:00.000001Z"
+                                     << "05 Mar 2024, 08:00 PM"
                                      << "2024-03-05 14:30:00.000001Z";
     QTest::newRow("zero microseconds are left out") << kolkata << "2024-03-05T14:30:00.120000Z"
-                                                    << "05 Mar 2024, 08:00 PM" << "2024-03-05 14:30:00.120Z";
-    QTest::newRow("one fraction digit") << kolkata << "2024-03-05T14:30:00.5Z" << "05 Mar 2024, 08:00 PM"
+                                                    << "05 Mar 2024, 08:00 PM"
+                                                    << "2024-03-05 14:30:00.120Z";
+    QTest::newRow("one fraction digit") << kolkata << "2024-03-05T14:30:00.5Z"
+                                        << "05 Mar 2024, 08:00 PM"
                                         << "2024-03-05 14:30:00.500Z";
     QTest::newRow("nanoseconds cut to micro") << kolkata << "2024-03-05T14:30:00.123456789Z"
-                                              << "05 Mar 2024, 08:00 PM" << "2024-03-05 14:30:00.123456Z";
-    QTest::newRow("comma fraction") << kolkata << "2024-03-05T14:30:00,25Z" << "05 Mar 2024, 08:00 PM"
+                                              << "05 Mar 2024, 08:00 PM"
+                                              << "2024-03-05 14:30:00.123456Z";
+    QTest::newRow("comma fraction") << kolkata << "2024-03-05T14:30:00,25Z"
+                                    << "05 Mar 2024, 08:00 PM"
                                     << "2024-03-05 14:30:00.250Z";
-    QTest::newRow("offset +05:30") << newYork << "2024-03-05T20:00:00+05:30" << "05 Mar 2024, 09:30 AM"
+    QTest::newRow("offset +05:30") << newYork << "2024-03-05T20:00:00+05:30"
+                                   << "05 Mar 2024, 09:30 AM"
                                    << "2024-03-05 14:30:00.000Z";
-    QTest::newRow("offset -0800") << kolkata << "2024-03-05T06:30:00-0800" << "05 Mar 2024, 08:00 PM"
+    QTest::newRow("offset -0800") << kolkata << "2024-03-05T06:30:00-0800"
+                                  << "05 Mar 2024, 08:00 PM"
                                   << "2024-03-05 14:30:00.000Z";
-    QTest::newRow("offset hours only") << kolkata << "2024-03-05T15:30:00.250+01" << "05 Mar 2024, 08:00 PM"
+    QTest::newRow("offset hours only") << kolkata << "2024-03-05T15:30:00.250+01"
+                                       << "05 Mar 2024, 08:00 PM"
                                        << "2024-03-05 14:30:00.250Z";
     QTest::newRow("offset with micros") << newYork << "2024-03-05T09:30:00.000250-05:00"
-                                        << "05 Mar 2024, 09:30 AM" << "2024-03-05 14:30:00.000250Z";
-    QTest::newRow("space and lower-case z") << kolkata << "2024-03-05 14:30:00z" << "05 Mar 2024, 08:00 PM"
+                                        << "05 Mar 2024, 09:30 AM"
+                                        << "2024-03-05 14:30:00.000250Z";
+    QTest::newRow("space and lower-case z") << kolkata << "2024-03-05 14:30:00z"
+                                            << "05 Mar 2024, 08:00 PM"
                                             << "2024-03-05 14:30:00.000Z";
-    QTest::newRow("basic format") << kolkata << "20240305T143000Z" << "05 Mar 2024, 08:00 PM"
+    QTest::newRow("basic format") << kolkata << "20240305T143000Z"
+                                  << "05 Mar 2024, 08:00 PM"
                                   << "2024-03-05 14:30:00.000Z";
-    QTest::newRow("no seconds") << kolkata << "2024-03-05T14:30Z" << "05 Mar 2024, 08:00 PM"
+    QTest::newRow("no seconds") << kolkata << "2024-03-05T14:30Z"
+                                << "05 Mar 2024, 08:00 PM"
                                 << "2024-03-05 14:30:00.000Z";
-    QTest::newRow("midnight is 12 AM") << kolkata << "2024-03-04T18:30:00Z" << "05 Mar 2024, 12:00 AM"
+    QTest::newRow("midnight is 12 AM") << kolkata << "2024-03-04T18:30:00Z"
+                                       << "05 Mar 2024, 12:00 AM"
                                        << "2024-03-04 18:30:00.000Z";
-    QTest::newRow("noon is 12 PM") << kolkata << "2024-03-05T06:30:00Z" << "05 Mar 2024, 12:00 PM"
+    QTest::newRow("noon is 12 PM") << kolkata << "2024-03-05T06:30:00Z"
+                                   << "05 Mar 2024, 12:00 PM"
                                    << "2024-03-05 06:30:00.000Z";
     QTest::newRow("local date is the previous year") << newYork << "2024-01-01T03:05:00Z"
-                                                     << "31 Dec 2023, 10:05 PM" << "2024-01-01 03:05:00.000Z";
-    QTest::newRow("local date is the next day") << kolkata << "2024-02-28T23:00:00Z" << "29 Feb 2024, 04:30 AM"
+                                                     << "31 Dec 2023, 10:05 PM"
+                                                     << "2024-01-01 03:05:00.000Z";
+    QTest::newRow("local date is the next day") << kolkata << "2024-02-28T23:00:00Z"
+                                                << "29 Feb 2024, 04:30 AM"
                                                 << "2024-02-28 23:00:00.000Z";
-    QTest::newRow("date alone is local midnight") << kolkata << "2024-03-05" << "05 Mar 2024, 12:00 AM"
+    QTest::newRow("date alone is local midnight") << kolkata << "2024-03-05"
+                                                  << "05 Mar 2024, 12:00 AM"
                                                   << "2024-03-04 18:30:00.000Z";
 }
 
@@ -115,10 +139,9 @@ void TestFeedbackFormat::rejectsInvalidDates_data()
 {
     QTest::addColumn<QString>("createdAt");
     for (const char *text : {"", "yesterday", "2024-13-01T00:00:00Z", "2023-02-29T10:00:00Z", "2024-04-31",
-                             "2024-03-05T24:00:00Z", "2024-03-05T14:60:00Z", "2024-03-05T14:30:61Z",
-                             "2024-03-05T14:30:00.Z", "2024-03-05T14:30:00+5:30", "2024-03-05T14:30:00+24:00",
-                             "2024-03-05T14:30:00 ", "2024/03/05 14:30", "05-03-2024 14:30", "2024-0305",
-                             "2024-03-05T14:30:00Zjunk", "2024-03-05T14:3", " 2024-03-05T14:30:00Z"})
+             "2024-03-05T24:00:00Z", "2024-03-05T14:60:00Z", "2024-03-05T14:30:61Z", "2024-03-05T14:30:00.Z",
+             "2024-03-05T14:30:00+5:30", "2024-03-05T14:30:00+24:00", "2024-03-05T14:30:00 ", "2024/03/05 14:30",
+             "05-03-2024 14:30", "2024-0305", "2024-03-05T14:30:00Zjunk", "2024-03-05T14:3", " 2024-03-05T14:30:00Z"})
         QTest::newRow(text) << QString::fromLatin1(text);
 }
 
@@ -221,37 +244,37 @@ void TestFeedbackFormat::cardTexts_data()
                             R"("food_rating":3,"service_rating":4,"extra":true})";
     QTest::newRow("complete") << full << true
                               << QStringList{"Asha (+91 98765)", "Restaurant: Spice Hub", "Table No: T4",
-                                             "Comment: Loved it", "Date: 05 Mar 2024, 08:00 PM", "Food: 3",
-                                             "Service: 4"}
+                                     "Comment: Loved it", "Date: 05 Mar 2024, 08:00 PM", "Food: 3", "Service: 4"}
                               << "T4";
     QTest::newRow("missing shown keys read null")
         << QByteArray(R"({"created_at":"2024-03-05T14:30:00Z","food_rating":5,"service_rating":5})") << true
         << QStringList{"null (null)", "Restaurant: null", "Table No: null", "Comment: null",
-                       "Date: 05 Mar 2024, 08:00 PM", "Food: 5", "Service: 5"}
+               "Date: 05 Mar 2024, 08:00 PM", "Food: 5", "Service: 5"}
         << "";
     QTest::newRow("values in their text form")
         << QByteArray(R"({"customer_name":"Ravi","customer_phone":98765,"restaurant_name":null,"table_number":7,)"
                       R"("comment":["a",1.5],"created_at":"2024-03-05T14:30:00Z","food_rating":1,"service_rating":2})")
         << true
         << QStringList{"Ravi (98765)", "Restaurant: null", "Table No: 7", "Comment: [a, 1.5]",
-                       "Date: 05 Mar 2024, 08:00 PM", "Food: 1", "Service: 2"}
+               "Date: 05 Mar 2024, 08:00 PM", "Food: 1", "Service: 2"}
         << "";
 
     const QStringList unshown{"Asha (1)", "Restaurant: null", "Table No: T1", "Comment: null", "", "", ""};
     const auto bad = [](const char *rest) {
         return QByteArray(R"({"customer_name":"Asha","customer_phone":"1","table_number":"T1",)") + rest + '}';
     };
-    QTest::newRow("invalid date") << bad(R"("created_at":"05/03/2024","food_rating":3,"service_rating":4)")
-                                  << false << unshown << "T1";
-    QTest::newRow("date not text") << bad(R"("created_at":1709649000,"food_rating":3,"service_rating":4)")
-                                   << false << unshown << "T1";
+    QTest::newRow("invalid date") << bad(R"("created_at":"05/03/2024","food_rating":3,"service_rating":4)") << false
+                                  << unshown << "T1";
+    QTest::newRow("date not text") << bad(R"("created_at":1709649000,"food_rating":3,"service_rating":4)") << false
+                                   << unshown << "T1";
     QTest::newRow("missing date") << bad(R"("food_rating":3,"service_rating":4)") << false << unshown << "T1";
-    QTest::newRow("rating as text") << bad(R"("created_at":"2024-03-05T14:30:00Z","food_rating":"4","service_rating":4)")
+    QTest::newRow("rating as text") << bad(
+        R"("created_at":"2024-03-05T14:30:00Z","food_rating":"4","service_rating":4)")
                                     << false << unshown << "T1";
     QTest::newRow("real rating") << bad(R"("created_at":"2024-03-05T14:30:00Z","food_rating":4.0,"service_rating":4)")
                                  << false << unshown << "T1";
-    QTest::newRow("missing rating") << bad(R"("created_at":"2024-03-05T14:30:00Z","food_rating":4)") << false
-                                    << unshown << "T1";
+    QTest::newRow("missing rating") << bad(R"("created_at":"2024-03-05T14:30:00Z","food_rating":4)") << false << unshown
+                                    << "T1";
 }
 
 void TestFeedbackFormat::cardTexts()
@@ -265,7 +288,7 @@ void TestFeedbackFormat::cardTexts()
     const CardData card = cardData(Json::parse(entry.toStdString()));
     QCOMPARE(card.drawable, drawable);
     QCOMPARE((QStringList{card.title, card.restaurant, card.table, card.comment, card.date, card.food, card.service}),
-             texts);
+        texts);
     QCOMPARE(card.tableNumber.value_or(QString()), tableNumber);
     if (drawable)
         QCOMPARE(card.feedbackTime, QStringLiteral("2024-03-05 14:30:00.000Z"));

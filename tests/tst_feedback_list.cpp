@@ -38,7 +38,7 @@ const std::string winBackPath = "/api/loyalty/winback";
 const QString notShown = QStringLiteral("This feedback entry could not be shown.");
 
 Json entry(const std::string &name, Json food, Json service, Json table = "T1", Json phone = "98765",
-           Json createdAt = "2024-03-05T14:30:00Z")
+    Json createdAt = "2024-03-05T14:30:00Z")
 {
     Json e = Json::object();
     e["customer_name"] = name;
@@ -60,7 +60,7 @@ ScriptedResponse answer(const Json &value, int delayMs = 0)
 Json orderWithLine(const std::string &name)
 {
     return Json::parse(R"({"items":[{"name":")" + name
-                       + R"(","quantity":1,"unit_price":10,"total_price":10}],"payment_type":"Cash","grand_total":10})");
+        + R"(","quantity":1,"unit_price":10,"total_price":10}],"payment_type":"Cash","grand_total":10})");
 }
 
 // The text a label shows (rich text read as the reader sees it).
@@ -77,8 +77,7 @@ QString shown(const QWidget *root, const char *objectName)
     return root ? shown(root->findChild<QLabel *>(QLatin1String(objectName))) : QStringLiteral("<no widget>");
 }
 
-template<class T = QPushButton>
-T *child(const QWidget *root, const char *objectName)
+template <class T = QPushButton> T *child(const QWidget *root, const char *objectName)
 {
     return root ? root->findChild<T *>(QLatin1String(objectName)) : nullptr;
 }
@@ -316,15 +315,15 @@ void TestFeedbackList::cardTexts()
 
     QWidget *first = card(0);
     QCOMPARE((QStringList{shown(first, "titleLabel"), shown(first, "restaurantLabel"), shown(first, "tableLabel"),
-                          shown(first, "commentLabel"), shown(first, "dateLabel")}),
-             (QStringList{"Asha (+91 98765)", "Restaurant: Spice Hub", "Table No: T4", "Comment: Nice",
-                          "Date: 05 Mar 2024, 08:00 PM"}));
+                 shown(first, "commentLabel"), shown(first, "dateLabel")}),
+        (QStringList{"Asha (+91 98765)", "Restaurant: Spice Hub", "Table No: T4", "Comment: Nice",
+            "Date: 05 Mar 2024, 08:00 PM"}));
     // Missing shown keys read null; a date without a zone is local time.
     QWidget *second = card(1);
     QCOMPARE((QStringList{shown(second, "titleLabel"), shown(second, "restaurantLabel"), shown(second, "tableLabel"),
-                          shown(second, "commentLabel"), shown(second, "dateLabel")}),
-             (QStringList{"null (null)", "Restaurant: null", "Table No: null", "Comment: null",
-                          "Date: 05 Mar 2024, 02:30 PM"}));
+                 shown(second, "commentLabel"), shown(second, "dateLabel")}),
+        (QStringList{
+            "null (null)", "Restaurant: null", "Table No: null", "Comment: null", "Date: 05 Mar 2024, 02:30 PM"}));
     QCOMPARE(shown(m_screen, "appBarTitle"), QStringLiteral("Feedback List"));
 }
 
@@ -363,14 +362,13 @@ void TestFeedbackList::failureState_data()
     QTest::addColumn<QString>("expected");
     QTest::addColumn<bool>("exact"); // false: expected is the start of the text
 
-    QTest::newRow("500") << 500 << QByteArray("boom") << true
-                         << "Error: Exception: Failed to load feedback: boom" << true;
+    QTest::newRow("500") << 500 << QByteArray("boom") << true << "Error: Exception: Failed to load feedback: boom"
+                         << true;
     QTest::newRow("201 is no success") << 201 << QByteArray("[]") << true
                                        << "Error: Exception: Failed to load feedback: []" << true;
     QTest::newRow("no token") << 200 << QByteArray("[]") << false
                               << "Error: Exception: Authentication token missing. Please login again." << true;
-    QTest::newRow("html page") << 200 << QByteArray("<html>oops</html>") << true << "Error: FormatException: "
-                               << false;
+    QTest::newRow("html page") << 200 << QByteArray("<html>oops</html>") << true << "Error: FormatException: " << false;
     QTest::newRow("array of numbers") << 200 << QByteArray("[1,2]") << true << "Error: TypeError: " << false;
 }
 
@@ -413,7 +411,7 @@ void TestFeedbackList::undrawableEntriesBecomeRows()
         QWidget *item = card(i);
         QVERIFY(item && item->isVisible());
         shownItems << (item->objectName() == QLatin1String("feedbackCard") ? shown(item, "titleLabel")
-                                                                            : shown(item, "unshownEntryLabel"));
+                                                                           : shown(item, "unshownEntryLabel"));
     }
     QCOMPARE(shownItems, (QStringList{"First (98765)", notShown, "Second (98765)", notShown, notShown}));
 }
@@ -428,14 +426,10 @@ void TestFeedbackList::cardsAreInTheAccessibilityTree()
 
     QList<QPair<QAccessible::Role, QString>> nodes;
     collectAccessible(QAccessible::queryAccessibleInterface(m_host->window.get()), nodes);
-    for (const auto &expected : QList<QPair<QAccessible::Role, QString>>{
-             {QAccessible::Button, "Order Details"},
-             {QAccessible::Button, "Win Back Customer"},
-             {QAccessible::StaticText, "Asha (98765)"},
-             {QAccessible::StaticText, "Food: 2"},
-             {QAccessible::StaticText, "⚠️ Needs Attention"},
-             {QAccessible::Button, "Close"},
-             {QAccessible::StaticText, "Dosa"}}) {
+    for (const auto &expected : QList<QPair<QAccessible::Role, QString>>{{QAccessible::Button, "Order Details"},
+             {QAccessible::Button, "Win Back Customer"}, {QAccessible::StaticText, "Asha (98765)"},
+             {QAccessible::StaticText, "Food: 2"}, {QAccessible::StaticText, "⚠️ Needs Attention"},
+             {QAccessible::Button, "Close"}, {QAccessible::StaticText, "Dosa"}}) {
         QVERIFY2(nodes.contains(expected), qPrintable(expected.second));
     }
 }
@@ -471,7 +465,7 @@ void TestFeedbackList::tenThousandEntriesKeepFewWidgets()
         bar->setValue(bar->maximum());
         QWidget *last = cards->itemWidget(9999);
         return last && last->isVisible() && last->geometry().bottom() < cards->viewport()->height()
-               && bar->value() == bar->maximum();
+            && bar->value() == bar->maximum();
     }));
     QVERIFY(checkBuilt());
     QTRY_VERIFY2(liveCards() < 60, qPrintable(QString::number(liveCards())));
@@ -558,7 +552,8 @@ void TestFeedbackList::staleListAnswerIsDropped()
     // An order request answered well after the stale list answer tells when that one is in.
     m_backend->script("GET", orderPath, {.status = 404, .body = "gone", .contentType = "text/plain", .delayMs = 1500});
     QVERIFY(click(child(card(0), "orderDetailsButton")));
-    QTRY_COMPARE(m_host->message(), QStringLiteral("Failed to load order details: Exception: Failed to load order details: gone"));
+    QTRY_COMPARE(m_host->message(),
+        QStringLiteral("Failed to load order details: Exception: Failed to load order details: gone"));
     QVERIFY(list()->isVisible());
     QCOMPARE(shown(card(0), "titleLabel"), QStringLiteral("New (98765)"));
 }
@@ -566,22 +561,23 @@ void TestFeedbackList::staleListAnswerIsDropped()
 void TestFeedbackList::sheetShowsTheOrder()
 {
     QVERIFY(openWith(Json::array({entry("Asha", 3, 4)})));
-    m_backend->script("GET", orderPath, {.body = R"({"items":[)"
-                                                 R"({"name":"Paneer Tikka","quantity":2,"unit_price":250.0,"total_price":500},)"
-                                                 R"({"name":"Lassi","quantity":1,"unit_price":80,"total_price":80.5}],)"
-                                                 R"("payment_type":"UPI","grand_total":580.5,"extra":1})"});
+    m_backend->script("GET", orderPath,
+        {.body = R"({"items":[)"
+                 R"({"name":"Paneer Tikka","quantity":2,"unit_price":250.0,"total_price":500},)"
+                 R"({"name":"Lassi","quantity":1,"unit_price":80,"total_price":80.5}],)"
+                 R"("payment_type":"UPI","grand_total":580.5,"extra":1})"});
     QVERIFY(click(child(card(0), "orderDetailsButton")));
     QTRY_VERIFY(sheet()->isVisible());
 
     QStringList lines;
     for (QWidget *line : sheet()->findChildren<QWidget *>(QStringLiteral("orderLine")))
         lines << shown(line, "lineNameLabel") + " | " + shown(line, "lineQuantityLabel") + " | "
-                     + shown(line, "lineTotalLabel");
+                + shown(line, "lineTotalLabel");
     QCOMPARE(lines, (QStringList{"Paneer Tikka | Qty: 2 x ₹250.0 | ₹500", "Lassi | Qty: 1 x ₹80 | ₹80.5"}));
-    QCOMPARE((QStringList{shown(sheet(), "orderDetailsTitle"), shown(sheet(), "paymentHeading"),
-                          shown(sheet(), "paymentLabel"), shown(sheet(), "grandTotalHeading"),
-                          shown(sheet(), "grandTotalLabel")}),
-             (QStringList{"Order Details", "Payment:", "UPI", "Grand Total:", "₹580.5"}));
+    QCOMPARE(
+        (QStringList{shown(sheet(), "orderDetailsTitle"), shown(sheet(), "paymentHeading"),
+            shown(sheet(), "paymentLabel"), shown(sheet(), "grandTotalHeading"), shown(sheet(), "grandTotalLabel")}),
+        (QStringList{"Order Details", "Payment:", "UPI", "Grand Total:", "₹580.5"}));
     QVERIFY(child<QLabel>(sheet(), "orderDetailsTitle")->font().bold());
     QVERIFY(child<QLabel>(sheet(), "paymentHeading")->font().bold());
 
@@ -638,13 +634,19 @@ void TestFeedbackList::incompleteOrderStaysClosable_data()
     QTest::addColumn<QString>("payment");
     QTest::addColumn<QString>("total");
 
-    QTest::newRow("no items, payment not text") << QByteArray(R"({"payment_type":5,"grand_total":100})")
-                                                << "Order lines unavailable" << "Not available" << "₹100";
+    QTest::newRow("no items, payment not text")
+        << QByteArray(R"({"payment_type":5,"grand_total":100})") << "Order lines unavailable"
+        << "Not available"
+        << "₹100";
     QTest::newRow("items not a list") << QByteArray(R"({"items":"none","payment_type":"Cash"})")
-                                      << "Order lines unavailable" << "Cash" << "₹null";
-    QTest::newRow("line without a name")
-        << QByteArray(R"({"items":[{"name":12,"quantity":1,"unit_price":5,"total_price":5}],"payment_type":null,"grand_total":5})")
-        << "Item name unavailable" << "Not available" << "₹5";
+                                      << "Order lines unavailable"
+                                      << "Cash"
+                                      << "₹null";
+    QTest::newRow("line without a name") << QByteArray(
+        R"({"items":[{"name":12,"quantity":1,"unit_price":5,"total_price":5}],"payment_type":null,"grand_total":5})")
+                                         << "Item name unavailable"
+                                         << "Not available"
+                                         << "₹5";
 }
 
 void TestFeedbackList::incompleteOrderStaysClosable()
@@ -673,7 +675,7 @@ void TestFeedbackList::orderDetailsFailure()
     m_backend->script("GET", orderPath, {.status = 404, .body = "not found", .contentType = "text/plain"});
     QVERIFY(click(child(card(0), "orderDetailsButton")));
     QTRY_COMPARE(m_host->message(),
-                 QStringLiteral("Failed to load order details: Exception: Failed to load order details: not found"));
+        QStringLiteral("Failed to load order details: Exception: Failed to load order details: not found"));
     QVERIFY(!sheet()->isVisible());
     QVERIFY(list()->isVisible());
     QCOMPARE(count("GET", feedbackPath), std::size_t(1));
@@ -687,7 +689,7 @@ void TestFeedbackList::orderQueryIsEncoded()
     QTRY_COMPARE(count("GET", orderPath), std::size_t(1));
     const auto request = requestsTo(orderPath).front();
     QCOMPARE(QByteArray::fromStdString(request.query),
-             QByteArray("table_number=T%261%2B%232%20a&feedback_time=2024-03-05%2014%3A30%3A00.000250Z"));
+        QByteArray("table_number=T%261%2B%232%20a&feedback_time=2024-03-05%2014%3A30%3A00.000250Z"));
     QVERIFY(!request.hasHeader("Authorization"));
 }
 
@@ -715,7 +717,7 @@ void TestFeedbackList::lastOrderAnswerWins()
     QTRY_COMPARE(shown(sheet(), "lineNameLabel"), QStringLiteral("Order of B"));
     QTRY_COMPARE(shown(sheet(), "lineNameLabel"), QStringLiteral("Order of A"));
     QCOMPARE(JsonText::textForm(JsonText::member((*m_screen->heldOrder())["items"][0], "name")),
-             QStringLiteral("Order of A"));
+        QStringLiteral("Order of A"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -733,7 +735,7 @@ void TestFeedbackList::winBackSavesThenSends()
     auto *cancel = child(d, "cancelButton");
     auto *busy = child<QWidget>(d, "savePointsBusyIndicator");
     QCOMPARE((QStringList{shown(d, "winBackTitle"), shown(d, "customerLabel"), shown(d, "phoneLabel")}),
-             (QStringList{"Win Back Customer", "Customer: Asha", "Phone: +91 98765&1"}));
+        (QStringList{"Win Back Customer", "Customer: Asha", "Phone: +91 98765&1"}));
     QCOMPARE(points->accessibleName(), QStringLiteral("Points to Add"));
     QCOMPARE(message->accessibleName(), QStringLiteral("Message"));
 
@@ -755,9 +757,9 @@ void TestFeedbackList::winBackSavesThenSends()
     QCOMPARE(m_host->message(), QStringLiteral("Points saved to DB"));
     QVERIFY(!points->isEnabled() && !save->isEnabled() && !busy->isVisible() && message->isEnabled());
     QCOMPARE(message->toPlainText(),
-             QStringLiteral("We’re sorry about your experience. We've added 20 loyalty points to your account."));
+        QStringLiteral("We’re sorry about your experience. We've added 20 loyalty points to your account."));
     QCOMPARE(requestsTo(winBackPath).back().bodyBytes(),
-             QByteArray(R"({"customer_phone":"+91 98765&1","points":20,"message":""})"));
+        QByteArray(R"({"customer_phone":"+91 98765&1","points":20,"message":""})"));
 
     message->moveCursor(QTextCursor::End);
     QTest::keyClicks(message, " See you soon!");
@@ -768,9 +770,9 @@ void TestFeedbackList::winBackSavesThenSends()
     QVERIFY(body()->isEnabled());
     QCOMPARE(requestsTo(winBackPath).size(), std::size_t(2));
     QCOMPARE(requestsTo(winBackPath).back().bodyBytes(),
-             QStringLiteral(R"({"customer_phone":"+91 98765&1","points":20,"message":"We’re sorry about your )"
-                            R"(experience. We've added 20 loyalty points to your account. See you soon!"})")
-                 .toUtf8());
+        QStringLiteral(R"({"customer_phone":"+91 98765&1","points":20,"message":"We’re sorry about your )"
+                       R"(experience. We've added 20 loyalty points to your account. See you soon!"})")
+            .toUtf8());
 }
 
 void TestFeedbackList::winBackPointsReading_data()
@@ -780,8 +782,7 @@ void TestFeedbackList::winBackPointsReading_data()
     QTest::addColumn<int>("sendStatus"); // 0: Send must not reach the backend
     QTest::addColumn<QString>("sendMessage");
 
-    QTest::newRow("letters") << "abc" << 0 << 0
-                             << R"(Error: FormatException: Points to Add is not an integer: "abc")";
+    QTest::newRow("letters") << "abc" << 0 << 0 << R"(Error: FormatException: Points to Add is not an integer: "abc")";
     QTest::newRow("spaces around") << " 35 " << 35 << 200 << "Message sent successfully";
     QTest::newRow("hex") << "0x1F" << 31 << 200 << "Message sent successfully";
     QTest::newRow("message refused") << "20" << 20 << 500 << "Error: Exception: Failed to win back customer";
@@ -804,8 +805,10 @@ void TestFeedbackList::winBackPointsReading()
     QVERIFY(click(child(d, "savePointsButton")));
     QTRY_VERIFY(child(d, "sendButton")->isEnabled());
     QCOMPARE(requestsTo(winBackPath).back().bodyBytes(),
-             QStringLiteral(R"({"customer_phone":"98765","points":%1,"message":""})").arg(saved).toUtf8());
-    const QString apology = QStringLiteral("We’re sorry about your experience. We've added %1 loyalty points to your account.").arg(saved);
+        QStringLiteral(R"({"customer_phone":"98765","points":%1,"message":""})").arg(saved).toUtf8());
+    const QString apology
+        = QStringLiteral("We’re sorry about your experience. We've added %1 loyalty points to your account.")
+              .arg(saved);
     QCOMPARE(child<QPlainTextEdit>(d, "messageEdit")->toPlainText(), apology);
 
     if (sendStatus)
@@ -815,8 +818,8 @@ void TestFeedbackList::winBackPointsReading()
     QCOMPARE(requestsTo(winBackPath).size(), std::size_t(sendStatus ? 2 : 1));
     if (sendStatus == 200) {
         QCOMPARE(requestsTo(winBackPath).back().bodyBytes(),
-                 (QStringLiteral(R"({"customer_phone":"98765","points":%1,"message":")").arg(saved) + apology + "\"}")
-                     .toUtf8());
+            (QStringLiteral(R"({"customer_phone":"98765","points":%1,"message":")").arg(saved) + apology + "\"}")
+                .toUtf8());
         QTRY_VERIFY(!dialog());
     } else {
         // A failed send leaves the dialog open in its message step.
@@ -844,7 +847,8 @@ void TestFeedbackList::failedSaveCanBeRetried()
     m_backend->scriptOnce("POST", winBackPath, {.body = "{}"});
     QVERIFY(click(save));
     QTRY_VERIFY(child(d, "sendButton")->isEnabled());
-    QCOMPARE(requestsTo(winBackPath).back().bodyBytes(), QByteArray(R"({"customer_phone":"98765","points":15,"message":""})"));
+    QCOMPARE(requestsTo(winBackPath).back().bodyBytes(),
+        QByteArray(R"({"customer_phone":"98765","points":15,"message":""})"));
     QVERIFY(child<QPlainTextEdit>(d, "messageEdit")->toPlainText().contains(QLatin1String("added 15 loyalty points")));
 }
 

@@ -16,12 +16,12 @@ namespace {
 
 using ReplyPtr = std::unique_ptr<QNetworkReply>;
 
-std::string str(const QByteArray& bytes)
+std::string str(const QByteArray &bytes)
 {
     return bytes.toStdString();
 }
 
-QByteArray bytes(const std::string& text)
+QByteArray bytes(const std::string &text)
 {
     return QByteArray::fromStdString(text);
 }
@@ -29,11 +29,12 @@ QByteArray bytes(const std::string& text)
 const char kMultipartBody[] = "--XyZ\r\nContent-Disposition: form-data; name=\"file\"; filename=\"qr.png\"\r\n"
                               "Content-Type: image/png\r\n\r\n\x89PNG\0\x01\r\n--XyZ--\r\n";
 
-}  // namespace
+} // namespace
 
 Q_DECLARE_METATYPE(testsupport::ScriptedResponse)
 
-class TestLoopbackBackend : public QObject {
+class TestLoopbackBackend : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -54,8 +55,8 @@ private Q_SLOTS:
     void destructionEndsHeldRequests();
 
 private:
-    ReplyPtr send(const QByteArray& method, const QUrl& url, const QByteArray& body = {},
-                  const QList<std::pair<QByteArray, QByteArray>>& headers = {});
+    ReplyPtr send(const QByteArray &method, const QUrl &url, const QByteArray &body = {},
+        const QList<std::pair<QByteArray, QByteArray>> &headers = {});
 
     std::unique_ptr<QNetworkAccessManager> m_nam;
     std::unique_ptr<LoopbackBackend> m_backend;
@@ -73,11 +74,11 @@ void TestLoopbackBackend::cleanup()
     m_nam.reset();
 }
 
-ReplyPtr TestLoopbackBackend::send(const QByteArray& method, const QUrl& url, const QByteArray& body,
-                                   const QList<std::pair<QByteArray, QByteArray>>& headers)
+ReplyPtr TestLoopbackBackend::send(const QByteArray &method, const QUrl &url, const QByteArray &body,
+    const QList<std::pair<QByteArray, QByteArray>> &headers)
 {
     QNetworkRequest request(url);
-    for (const auto& [name, value] : headers)
+    for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
     if (method == "GET")
         return ReplyPtr(m_nam->get(request));
@@ -90,10 +91,12 @@ void TestLoopbackBackend::answersAsScripted_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QByteArray>("contentType");
 
-    QTest::newRow("json in utf-8") << 200 << QByteArray(R"({"price":"₹ 120"})") << QByteArray("application/json; charset=utf-8");
+    QTest::newRow("json in utf-8") << 200 << QByteArray(R"({"price":"₹ 120"})")
+                                   << QByteArray("application/json; charset=utf-8");
     QTest::newRow("latin-1 text") << 201 << QByteArray("caf\xe9") << QByteArray("text/plain; charset=iso-8859-1");
     QTest::newRow("json without charset") << 200 << QByteArray(R"({"a":1})") << QByteArray("application/json");
-    QTest::newRow("server error") << 500 << QByteArray(R"({"error":"boom"})") << QByteArray("application/json; charset=utf-8");
+    QTest::newRow("server error") << 500 << QByteArray(R"({"error":"boom"})")
+                                  << QByteArray("application/json; charset=utf-8");
     QTest::newRow("no content type") << 200 << QByteArray("plain bytes") << QByteArray();
     QTest::newRow("empty body") << 204 << QByteArray() << QByteArray("application/json; charset=utf-8");
 }
@@ -104,8 +107,8 @@ void TestLoopbackBackend::answersAsScripted()
     QFETCH(QByteArray, body);
     QFETCH(QByteArray, contentType);
 
-    m_backend->script("GET", "/api/thing", {.status = status, .body = str(body), .contentType = str(contentType),
-                                            .headers = {{"X-Extra", "yes"}}});
+    m_backend->script("GET", "/api/thing",
+        {.status = status, .body = str(body), .contentType = str(contentType), .headers = {{"X-Extra", "yes"}}});
     const ReplyPtr reply = send("GET", m_backend->url("/api/thing"));
     QTRY_VERIFY(reply->isFinished());
 
@@ -144,22 +147,20 @@ void TestLoopbackBackend::recordsTheRequestRaw_data()
     QTest::newRow("encoded space and query")
         << QByteArray("GET") << QByteArray("/api/x%20y?q=a%20b&n=1") << QByteArray() << QByteArray()
         << QByteArray("/api/x%20y") << QByteArray("q=a%20b&n=1");
-    QTest::newRow("double slash kept")
-        << QByteArray("GET") << QByteArray("/api//orders") << QByteArray() << QByteArray()
-        << QByteArray("/api//orders") << QByteArray();
-    QTest::newRow("json post")
-        << QByteArray("POST") << QByteArray("/api/win-back") << QByteArray("application/json; charset=utf-8")
-        << QByteArray(R"({"phone":"9876543210","points":50})") << QByteArray("/api/win-back") << QByteArray();
-    QTest::newRow("multipart put, raw")
-        << QByteArray("PUT") << QByteArray("/api/outlets/7/gpay-qr") << QByteArray("multipart/form-data; boundary=XyZ")
-        << QByteArray(kMultipartBody, sizeof(kMultipartBody) - 1)
-        << QByteArray("/api/outlets/7/gpay-qr") << QByteArray();
-    QTest::newRow("delete with query")
-        << QByteArray("DELETE") << QByteArray("/api/items/3?force=true") << QByteArray() << QByteArray()
-        << QByteArray("/api/items/3") << QByteArray("force=true");
-    QTest::newRow("patch")
-        << QByteArray("PATCH") << QByteArray("/api/items/3") << QByteArray("application/json") << QByteArray("{}")
-        << QByteArray("/api/items/3") << QByteArray();
+    QTest::newRow("double slash kept") << QByteArray("GET") << QByteArray("/api//orders") << QByteArray()
+                                       << QByteArray() << QByteArray("/api//orders") << QByteArray();
+    QTest::newRow("json post") << QByteArray("POST") << QByteArray("/api/win-back")
+                               << QByteArray("application/json; charset=utf-8")
+                               << QByteArray(R"({"phone":"9876543210","points":50})") << QByteArray("/api/win-back")
+                               << QByteArray();
+    QTest::newRow("multipart put, raw") << QByteArray("PUT") << QByteArray("/api/outlets/7/gpay-qr")
+                                        << QByteArray("multipart/form-data; boundary=XyZ")
+                                        << QByteArray(kMultipartBody, sizeof(kMultipartBody) - 1)
+                                        << QByteArray("/api/outlets/7/gpay-qr") << QByteArray();
+    QTest::newRow("delete with query") << QByteArray("DELETE") << QByteArray("/api/items/3?force=true") << QByteArray()
+                                       << QByteArray() << QByteArray("/api/items/3") << QByteArray("force=true");
+    QTest::newRow("patch") << QByteArray("PATCH") << QByteArray("/api/items/3") << QByteArray("application/json")
+                           << QByteArray("{}") << QByteArray("/api/items/3") << QByteArray();
 }
 
 void TestLoopbackBackend::recordsTheRequestRaw()
@@ -203,7 +204,7 @@ void TestLoopbackBackend::scriptOnceGoesFirstThenFallsBack()
     m_backend->scriptOnce("POST", "/api/seq", {.status = 409, .body = "other method"});
 
     const QList<std::pair<int, QByteArray>> expected{{201, "first"}, {202, "second"}, {200, "always"}, {200, "always"}};
-    for (const auto& [status, body] : expected) {
+    for (const auto &[status, body] : expected) {
         const ReplyPtr reply = send("GET", m_backend->url("/api/seq?page=1"));
         QTRY_VERIFY(reply->isFinished());
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
@@ -278,7 +279,7 @@ void TestLoopbackBackend::noAnswerHoldsUntilRelease()
     m_backend->script("GET", "/api/quick", {.body = "quick"});
 
     const ReplyPtr held = send("GET", m_backend->url("/api/hold"));
-    QTRY_COMPARE(m_backend->requestCount(), std::size_t(1));  // recorded on arrival
+    QTRY_COMPARE(m_backend->requestCount(), std::size_t(1)); // recorded on arrival
 
     // A later request on another connection is answered while the first one waits.
     const ReplyPtr quick = send("GET", m_backend->url("/api/quick"));
@@ -302,7 +303,7 @@ void TestLoopbackBackend::destructionEndsHeldRequests()
     const ReplyPtr slow = send("GET", m_backend->url("/api/slow"));
     QTRY_COMPARE(m_backend->requestCount(), std::size_t(2));
 
-    m_backend.reset();  // must return although both requests are still waiting
+    m_backend.reset(); // must return although both requests are still waiting
 
     QTRY_VERIFY(held->isFinished());
     QTRY_VERIFY(slow->isFinished());

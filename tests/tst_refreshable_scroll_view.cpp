@@ -29,7 +29,7 @@ void wheel(QWidget *target, int angleDeltaY)
 {
     const QPointF pos(target->width() / 2.0, target->height() / 2.0);
     QWheelEvent event(pos, target->mapToGlobal(pos), QPoint(), QPoint(0, angleDeltaY), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
+        Qt::NoScrollPhase, false);
     QApplication::sendEvent(target, &event);
 }
 
@@ -49,8 +49,8 @@ void TestRefreshableScrollView::pullRefreshesOnceUntilDone()
     int calls = 0;
     testsupport::TestHost host;
     // Short content: the list can still be pulled.
-    auto *view = host.push(new RefreshableScrollView([&gate, &calls] { return waitAtGate(&gate, &calls); },
-                                                     {new QLabel(QStringLiteral("Only row"))}));
+    auto *view = host.push(new RefreshableScrollView(
+        [&gate, &calls] { return waitAtGate(&gate, &calls); }, {new QLabel(QStringLiteral("Only row"))}));
     wheel(view->viewport(), 120); // 40 px: not far enough
     QCOMPARE(calls, 0);
     wheel(view->viewport(), 180);
@@ -75,7 +75,8 @@ void TestRefreshableScrollView::pullRefreshesOnceUntilDone()
     QTest::mousePress(view->viewport(), Qt::LeftButton, {}, QPoint(50, 10));
     QTest::mouseMove(view->viewport(), QPoint(50, 60));
     QTest::mouseMove(view->viewport(), QPoint(50, 10 + RefreshableScrollView::refreshDistance + 5));
-    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, QPoint(50, 10 + RefreshableScrollView::refreshDistance + 5));
+    QTest::mouseRelease(
+        view->viewport(), Qt::LeftButton, {}, QPoint(50, 10 + RefreshableScrollView::refreshDistance + 5));
     QCOMPARE(calls, 3);
     Q_EMIT gate.open();
 }
@@ -93,7 +94,7 @@ void TestRefreshableScrollView::nestedScrollingDoesNotPull()
     const QPoint inViewport = inner->mapTo(view->viewport(), QPoint(inner->width() / 2, inner->height() / 2));
     const QPointF pos(inViewport);
     QWheelEvent event(pos, view->viewport()->mapToGlobal(pos), QPoint(), QPoint(0, 900), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
+        Qt::NoScrollPhase, false);
     QApplication::sendEvent(view->viewport(), &event);
     QCOMPARE(calls, 0);
     QVERIFY(!view->isRefreshing());

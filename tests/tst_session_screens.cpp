@@ -1,7 +1,6 @@
 // Login, sign-up, the initial screen selector, the dashboard with its profile panel and the
 // application root, driven through the real widget tree against a loopback backend.
 #include "app.h"
-#include "ui/app_bar.h"
 #include "core/env_file.h"
 #include "screens/dashboard_screen.h"
 #include "screens/login_screen.h"
@@ -12,6 +11,7 @@
 #include "support/memory_store.h"
 #include "support/test_host.h"
 #include "support/widget_finders.h"
+#include "ui/app_bar.h"
 #include "ui/text_field.h"
 #include "ui/theme.h"
 #include "widgets/profile_side_panel.h"
@@ -63,11 +63,10 @@ QStringList tileTitles(QWidget *root)
 }
 
 const QStringList managerTiles = {QStringLiteral("Feedback Listing"), QStringLiteral("QR Code Generator"),
-                                  QStringLiteral("Loyalty Program"),  QStringLiteral("Analytics"),
-                                  QStringLiteral("Create Waiter"),    QStringLiteral("Redeem Points"),
-                                  QStringLiteral("Send SMS")};
-const QStringList staffTiles = {QStringLiteral("Feedback Listing"), QStringLiteral("Redeem Points"),
-                                QStringLiteral("Send SMS")};
+    QStringLiteral("Loyalty Program"), QStringLiteral("Analytics"), QStringLiteral("Create Waiter"),
+    QStringLiteral("Redeem Points"), QStringLiteral("Send SMS")};
+const QStringList staffTiles
+    = {QStringLiteral("Feedback Listing"), QStringLiteral("Redeem Points"), QStringLiteral("Send SMS")};
 
 } // namespace
 
@@ -173,9 +172,8 @@ void TestSessionScreens::loginSuccessOpensDashboardForRole()
     QFETCH(bool, remember);
     QFETCH(QStringList, tiles);
     m_store->values = {{QStringLiteral("remember_email"), QStringLiteral("old@x.in")},
-                       {QStringLiteral("remember_password"), QStringLiteral("old")}};
-    m_backend->script("POST", "/api/login",
-                      {.body = R"({"token":"tok","role":")" + role.toStdString() + R"("})"});
+        {QStringLiteral("remember_password"), QStringLiteral("old")}};
+    m_backend->script("POST", "/api/login", {.body = R"({"token":"tok","role":")" + role.toStdString() + R"("})"});
     TestHost host;
     auto *login = host.push(new LoginScreen);
     QTRY_VERIFY(findByText<QCheckBox>(login, QStringLiteral("Remember Me"))->isChecked()); // prefilled
@@ -237,23 +235,53 @@ void TestSessionScreens::signupValidators_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("message");
     const QString badPhone = QStringLiteral("Enter valid 10-digit Indian number");
-    QTest::newRow("name empty") << "Full Name" << "" << "Enter your name";
-    QTest::newRow("name blanks pass") << "Full Name" << "   " << "";
-    QTest::newRow("email empty") << "Email" << "" << "Enter your email";
-    QTest::newRow("email unchecked") << "Email" << "not-an-address" << "";
-    QTest::newRow("phone empty") << "Phone Number" << "" << "Enter phone number";
-    QTest::newRow("phone starts with 9") << "Phone Number" << "9876543210" << "";
-    QTest::newRow("phone starts with 6") << "Phone Number" << "6000000000" << "";
-    QTest::newRow("phone starts with 5") << "Phone Number" << "5876543210" << badPhone;
-    QTest::newRow("phone nine digits") << "Phone Number" << "987654321" << badPhone;
-    QTest::newRow("phone with +91") << "Phone Number" << "+919876543210" << badPhone;
-    QTest::newRow("phone leading blank") << "Phone Number" << " 9876543210" << badPhone;
-    QTest::newRow("password empty") << "Password" << "" << "Min 6 characters";
-    QTest::newRow("password five") << "Password" << "abcde" << "Min 6 characters";
-    QTest::newRow("password six") << "Password" << "abcdef" << "";
-    QTest::newRow("restaurant empty") << "Restaurant Name" << "" << "Enter restaurant name";
-    QTest::newRow("location empty") << "Restaurant Location" << "" << "Enter location";
-    QTest::newRow("review link empty") << "Google Review Link" << "" << "Enter review link";
+    QTest::newRow("name empty") << "Full Name"
+                                << ""
+                                << "Enter your name";
+    QTest::newRow("name blanks pass") << "Full Name"
+                                      << "   "
+                                      << "";
+    QTest::newRow("email empty") << "Email"
+                                 << ""
+                                 << "Enter your email";
+    QTest::newRow("email unchecked") << "Email"
+                                     << "not-an-address"
+                                     << "";
+    QTest::newRow("phone empty") << "Phone Number"
+                                 << ""
+                                 << "Enter phone number";
+    QTest::newRow("phone starts with 9") << "Phone Number"
+                                         << "9876543210"
+                                         << "";
+    QTest::newRow("phone starts with 6") << "Phone Number"
+                                         << "6000000000"
+                                         << "";
+    QTest::newRow("phone starts with 5") << "Phone Number"
+                                         << "5876543210" << badPhone;
+    QTest::newRow("phone nine digits") << "Phone Number"
+                                       << "987654321" << badPhone;
+    QTest::newRow("phone with +91") << "Phone Number"
+                                    << "+919876543210" << badPhone;
+    QTest::newRow("phone leading blank") << "Phone Number"
+                                         << " 9876543210" << badPhone;
+    QTest::newRow("password empty") << "Password"
+                                    << ""
+                                    << "Min 6 characters";
+    QTest::newRow("password five") << "Password"
+                                   << "abcde"
+                                   << "Min 6 characters";
+    QTest::newRow("password six") << "Password"
+                                  << "abcdef"
+                                  << "";
+    QTest::newRow("restaurant empty") << "Restaurant Name"
+                                      << ""
+                                      << "Enter restaurant name";
+    QTest::newRow("location empty") << "Restaurant Location"
+                                    << ""
+                                    << "Enter location";
+    QTest::newRow("review link empty") << "Google Review Link"
+                                       << ""
+                                       << "Enter review link";
 }
 
 void TestSessionScreens::signupValidators()
@@ -274,12 +302,16 @@ void TestSessionScreens::signupOutcomes_data()
     QTest::addColumn<QString>("body");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("closes");
-    QTest::newRow("201") << 201 << R"({"message":"Signup successful"})" << "Signup successful! Please log in." << true;
-    QTest::newRow("409 with message") << 409 << R"({"message":"Email already registered"})" << "Email already registered"
-                                      << false;
-    QTest::newRow("400 without message") << 400 << R"({"error":"bad"})" << "Signup failed" << false;
-    QTest::newRow("400 not json") << 400 << "<html>Bad Request</html>" << "Error during signup: FormatException: " << false;
-    QTest::newRow("no connection") << 0 << "" << "Network error" << false;
+    QTest::newRow("201") << 201 << R"({"message":"Signup successful"})"
+                         << "Signup successful! Please log in." << true;
+    QTest::newRow("409 with message") << 409 << R"({"message":"Email already registered"})"
+                                      << "Email already registered" << false;
+    QTest::newRow("400 without message") << 400 << R"({"error":"bad"})"
+                                         << "Signup failed" << false;
+    QTest::newRow("400 not json") << 400 << "<html>Bad Request</html>"
+                                  << "Error during signup: FormatException: " << false;
+    QTest::newRow("no connection") << 0 << ""
+                                   << "Network error" << false;
 }
 
 void TestSessionScreens::signupOutcomes()
@@ -314,9 +346,9 @@ void TestSessionScreens::signupOutcomes()
     if (closes) {
         QTRY_COMPARE(host.navigator->top(), login);
         QCOMPARE(m_backend->lastRequest()->body,
-                 std::string("{\"user\":{\"email\":\"asha@spice.in\",\"password\":\"secret1\",\"name\":\"Asha Rao\","
-                             "\"phone\":\"9876543210\"},\"restaurant\":{\"gmb_name\":\"Spice Route\","
-                             "\"gmb_location\":\"Indiranagar\",\"google_review_link\":\"https://g.page/r/x\"}}"));
+            std::string("{\"user\":{\"email\":\"asha@spice.in\",\"password\":\"secret1\",\"name\":\"Asha Rao\","
+                        "\"phone\":\"9876543210\"},\"restaurant\":{\"gmb_name\":\"Spice Route\","
+                        "\"gmb_location\":\"Indiranagar\",\"google_review_link\":\"https://g.page/r/x\"}}"));
     } else {
         QCOMPARE(host.navigator->top(), signup);
         QCOMPARE(field(signup, QStringLiteral("Full Name"))->text(), QStringLiteral("Asha Rao"));
@@ -328,10 +360,14 @@ void TestSessionScreens::selectorChoosesByStoredSession_data()
     QTest::addColumn<QString>("token");
     QTest::addColumn<QString>("role");
     QTest::addColumn<bool>("dashboard");
-    QTest::newRow("nothing stored") << "" << "" << false;
-    QTest::newRow("token without role") << "t" << "" << false;
-    QTest::newRow("role without token") << "" << "manager" << false;
-    QTest::newRow("token and role") << "t" << "waiter" << true;
+    QTest::newRow("nothing stored") << ""
+                                    << "" << false;
+    QTest::newRow("token without role") << "t"
+                                        << "" << false;
+    QTest::newRow("role without token") << ""
+                                        << "manager" << false;
+    QTest::newRow("token and role") << "t"
+                                    << "waiter" << true;
 }
 
 void TestSessionScreens::selectorChoosesByStoredSession()
@@ -358,8 +394,8 @@ void TestSessionScreens::selectorChoosesByStoredSession()
         QVERIFY(qobject_cast<LoginScreen *>(selector->content()));
     }
     QCOMPARE(console.lines().mid(console.lines().indexOf(QStringLiteral("Checking for update...")), 3),
-             (QStringList{QStringLiteral("Checking for update..."), QStringLiteral("Updater disabled via .env"),
-                          QStringLiteral("Update data received: null")}));
+        (QStringList{QStringLiteral("Checking for update..."), QStringLiteral("Updater disabled via .env"),
+            QStringLiteral("Update data received: null")}));
     // A stored session is not checked against the backend.
     QTest::qWait(50);
     QCOMPARE(m_backend->requestCount(), size_t(0));
@@ -372,8 +408,8 @@ void TestSessionScreens::selectorRunsUpdateCheckOnlyWhenEnabled()
         m_backend->clear();
         m_backend->script("GET", "/updates/version.json", {.body = R"({"build_number":1})"});
         Env::setForTesting(Env::Entries{{QStringLiteral("API_URL"), m_backend->baseUrlQ()},
-                                        {QStringLiteral("VERSION_URL"), m_backend->baseUrlQ() + QStringLiteral("/updates")},
-                                        {QStringLiteral("ENABLE_UPDATER"), flag}});
+            {QStringLiteral("VERSION_URL"), m_backend->baseUrlQ() + QStringLiteral("/updates")},
+            {QStringLiteral("ENABLE_UPDATER"), flag}});
         TestHost host;
         auto *selector = host.push(new InitialScreenSelector);
         QTRY_VERIFY(!selector->isLoading());
@@ -428,8 +464,10 @@ void TestSessionScreens::profilePanelOpensClosesAndSwitchesTheme()
 
 void TestSessionScreens::logoutClearsStackAndSession()
 {
-    m_store->values = {{QStringLiteral("auth_token"), QStringLiteral("t")}, {QStringLiteral("user_role"), QStringLiteral("manager")},
-                       {QStringLiteral("remember_email"), QStringLiteral("e")}, {QStringLiteral("remember_password"), QStringLiteral("p")}};
+    m_store->values = {{QStringLiteral("auth_token"), QStringLiteral("t")},
+        {QStringLiteral("user_role"), QStringLiteral("manager")},
+        {QStringLiteral("remember_email"), QStringLiteral("e")},
+        {QStringLiteral("remember_password"), QStringLiteral("p")}};
     AuthService::token = QStringLiteral("t");
     AuthService::role = QStringLiteral("manager");
     ManagerDashboardApp app;
@@ -446,7 +484,7 @@ void TestSessionScreens::logoutClearsStackAndSession()
     QVERIFY(app.navigator()->top()->findChild<AppBar *>()->backButton()->isHidden());
     QVERIFY(!AuthService::token && !AuthService::role);
     QCOMPARE(QSet<QString>(m_store->values.keyBegin(), m_store->values.keyEnd()),
-             (QSet<QString>{QStringLiteral("remember_email"), QStringLiteral("remember_password")}));
+        (QSet<QString>{QStringLiteral("remember_email"), QStringLiteral("remember_password")}));
 }
 
 void TestSessionScreens::themeSwitchKeepsScreenState()

@@ -75,7 +75,7 @@ void TestStartup::startWithoutSessionSendsNoRequest()
     LoopbackBackend backend;
     QTemporaryDir dir;
     const QByteArray env = "API_URL=" + backend.baseUrlQ().toUtf8() + "\nVERSION_URL=" + backend.baseUrlQ().toUtf8()
-                           + "\nENABLE_UPDATER=TRUE\n";
+        + "\nENABLE_UPDATER=TRUE\n";
     const QString exe = install(dir, env);
     QVERIFY(!exe.isEmpty());
     QProcess process;
@@ -83,8 +83,8 @@ void TestStartup::startWithoutSessionSendsNoRequest()
     process.start(exe, {});
     QString output;
     QTRY_VERIFY_WITH_TIMEOUT((output += QString::fromUtf8(process.readAll()),
-                              output.count(QStringLiteral("👤 Loaded saved role: null")) == 2),
-                             20000);
+                                 output.count(QStringLiteral("👤 Loaded saved role: null")) == 2),
+        20000);
     QVERIFY2(output.contains(QStringLiteral("Updater disabled via .env")), qPrintable(output));
     QTest::qWait(300);
     QCOMPARE(process.state(), QProcess::Running);

@@ -194,7 +194,9 @@ void replaceMap(const std::optional<Entries> &entries)
 
 } // namespace
 
-LoadError::LoadError(const QString &message) : std::runtime_error(message.toStdString()) {}
+LoadError::LoadError(const QString &message)
+    : std::runtime_error(message.toStdString())
+{ }
 
 QString LoadError::message() const
 {

@@ -34,32 +34,42 @@ private:
 class FormatException : public Failure
 {
 public:
-    explicit FormatException(const QString &detail) : Failure(QStringLiteral("FormatException: ") + detail) {}
+    explicit FormatException(const QString &detail)
+        : Failure(QStringLiteral("FormatException: ") + detail)
+    { }
 };
 
 // A JSON value of another kind than the operation needs.
 class TypeException : public Failure
 {
 public:
-    explicit TypeException(const QString &detail) : Failure(QStringLiteral("TypeError: ") + detail) {}
+    explicit TypeException(const QString &detail)
+        : Failure(QStringLiteral("TypeError: ") + detail)
+    { }
 };
 
 // No connection, a reset, an unreachable host, an unusable base URL.
 class NetworkException : public Failure
 {
 public:
-    explicit NetworkException(const QString &detail) : Failure(QStringLiteral("ClientException: ") + detail) {}
+    explicit NetworkException(const QString &detail)
+        : Failure(QStringLiteral("ClientException: ") + detail)
+    { }
 };
 
 class TimeoutException : public Failure
 {
 public:
-    explicit TimeoutException(const QString &detail) : Failure(QStringLiteral("TimeoutException: ") + detail) {}
+    explicit TimeoutException(const QString &detail)
+        : Failure(QStringLiteral("TimeoutException: ") + detail)
+    { }
 };
 
 // The secure credential store refused or failed an operation.
 class StorageException : public Failure
 {
 public:
-    explicit StorageException(const QString &detail) : Failure(QStringLiteral("StorageException: ") + detail) {}
+    explicit StorageException(const QString &detail)
+        : Failure(QStringLiteral("StorageException: ") + detail)
+    { }
 };

@@ -14,7 +14,9 @@ namespace {
 class Cursor
 {
 public:
-    explicit Cursor(const QString &text) : m_text(text) {}
+    explicit Cursor(const QString &text)
+        : m_text(text)
+    { }
 
     bool atEnd() const { return m_pos >= m_text.size(); }
     bool nextIsDigit() const { return !atEnd() && isDigit(m_text[m_pos]); }
@@ -72,8 +74,7 @@ QString padded(qint64 value, int width)
     return QString::number(value).rightJustified(width, QLatin1Char('0'));
 }
 
-const char *const monthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char *const monthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // Local wall-clock fields to a moment. A time that the clocks skip (spring forward) is read
 // with the offset in force before the change, which moves it forward by the size of the gap.
@@ -175,7 +176,7 @@ QString dateText(const Moment &moment)
     const int hour12 = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
     return QStringLiteral("%1 %2 %3, %4:%5 %6")
         .arg(padded(d.day(), 2), QLatin1String(monthNames[d.month() - 1]), padded(d.year(), 4), padded(hour12, 2),
-             padded(t.minute(), 2), t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+            padded(t.minute(), 2), t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
 }
 
 QString feedbackTime(const Moment &moment)
@@ -185,7 +186,7 @@ QString feedbackTime(const Moment &moment)
     const QTime t = utc.time();
     QString out = QStringLiteral("%1-%2-%3 %4:%5:%6.%7")
                       .arg(padded(d.year(), 4), padded(d.month(), 2), padded(d.day(), 2), padded(t.hour(), 2),
-                           padded(t.minute(), 2), padded(t.second(), 2), padded(t.msec(), 3));
+                          padded(t.minute(), 2), padded(t.second(), 2), padded(t.msec(), 3));
     if (moment.extraMicros != 0)
         out += padded(moment.extraMicros, 3);
     return out + QLatin1Char('Z');
@@ -224,7 +225,8 @@ std::optional<qint64> parseInteger(const QString &text)
         pos = 1;
     }
     int base = 10;
-    if (t.size() - pos > 2 && t[pos] == QLatin1Char('0') && (t[pos + 1] == QLatin1Char('x') || t[pos + 1] == QLatin1Char('X'))) {
+    if (t.size() - pos > 2 && t[pos] == QLatin1Char('0')
+        && (t[pos + 1] == QLatin1Char('x') || t[pos + 1] == QLatin1Char('X'))) {
         base = 16;
         pos += 2;
     }
@@ -232,8 +234,8 @@ std::optional<qint64> parseInteger(const QString &text)
         return std::nullopt;
 
     // The magnitude may reach 2^63 only for a negative number.
-    const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1
-                                   : quint64(std::numeric_limits<qint64>::max());
+    const quint64 limit
+        = negative ? quint64(std::numeric_limits<qint64>::max()) + 1 : quint64(std::numeric_limits<qint64>::max());
     quint64 magnitude = 0;
     for (; pos < t.size(); ++pos) {
         const char16_t c = t[pos].unicode();
@@ -264,7 +266,7 @@ qint64 parseIntegerOrZero(const QString &text)
 QString winBackMessage(qint64 points)
 {
     return QStringLiteral("We’re sorry about your experience. We've added ") + QString::number(points)
-           + QStringLiteral(" loyalty points to your account.");
+        + QStringLiteral(" loyalty points to your account.");
 }
 
 CardData cardData(const Json &entry)
@@ -273,7 +275,7 @@ CardData cardData(const Json &entry)
     using JsonText::textForm;
     CardData card;
     card.title = textForm(member(entry, "customer_name")) + QStringLiteral(" (")
-                 + textForm(member(entry, "customer_phone")) + QLatin1Char(')');
+        + textForm(member(entry, "customer_phone")) + QLatin1Char(')');
     card.restaurant = QStringLiteral("Restaurant: ") + textForm(member(entry, "restaurant_name"));
     const Json &table = member(entry, "table_number");
     card.table = QStringLiteral("Table No: ") + textForm(table);

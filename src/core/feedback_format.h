@@ -33,7 +33,7 @@ QString feedbackTime(const Moment &moment);
 enum class CardTone { Default, Unhappy, Happy };
 
 inline constexpr quint32 unhappyColor = 0xFFEF9A9A; // light red
-inline constexpr quint32 happyColor = 0xFFC8E6C9;   // light green
+inline constexpr quint32 happyColor = 0xFFC8E6C9; // light green
 
 CardTone cardTone(qint64 foodRating, qint64 serviceRating);
 QString getStatusLabel(qint64 rating);
@@ -52,13 +52,13 @@ QString winBackMessage(qint64 points);
 struct CardData
 {
     bool drawable = false; // false: created_at or a rating cannot be read
-    QString title;         // "Asha (98765)"
-    QString restaurant;    // "Restaurant: ..."
-    QString table;         // "Table No: ..."
-    QString comment;       // "Comment: ..."
-    QString date;          // "Date: 05 Mar 2024, 08:00 PM"
-    QString food;          // "Food: 4"
-    QString service;       // "Service: 3"
+    QString title; // "Asha (98765)"
+    QString restaurant; // "Restaurant: ..."
+    QString table; // "Table No: ..."
+    QString comment; // "Comment: ..."
+    QString date; // "Date: 05 Mar 2024, 08:00 PM"
+    QString food; // "Food: 4"
+    QString service; // "Service: 3"
     QString foodVerdict;
     QString serviceVerdict;
     CardTone tone = CardTone::Default;

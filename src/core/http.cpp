@@ -36,8 +36,8 @@ QString Response::text() const
 
 static QByteArray charsetOf(const QByteArray &contentType)
 {
-    static const QRegularExpression re(QStringLiteral(R"(;\s*charset\s*=\s*"?([^";\s]+))"),
-                                       QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(
+        QStringLiteral(R"(;\s*charset\s*=\s*"?([^";\s]+))"), QRegularExpression::CaseInsensitiveOption);
     const auto match = re.match(QString::fromLatin1(contentType));
     return match.hasMatch() ? match.captured(1).toLower().toLatin1() : QByteArray();
 }

@@ -106,15 +106,23 @@ QString textForm(const Json &value)
 static QString kindName(const Json &value)
 {
     switch (value.type()) {
-    case Json::value_t::null: return QStringLiteral("Null");
-    case Json::value_t::string: return QStringLiteral("String");
-    case Json::value_t::boolean: return QStringLiteral("bool");
+    case Json::value_t::null:
+        return QStringLiteral("Null");
+    case Json::value_t::string:
+        return QStringLiteral("String");
+    case Json::value_t::boolean:
+        return QStringLiteral("bool");
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return QStringLiteral("int");
-    case Json::value_t::number_float: return QStringLiteral("double");
-    case Json::value_t::array: return QStringLiteral("List");
-    case Json::value_t::object: return QStringLiteral("Map");
-    default: return QStringLiteral("value");
+    case Json::value_t::number_unsigned:
+        return QStringLiteral("int");
+    case Json::value_t::number_float:
+        return QStringLiteral("double");
+    case Json::value_t::array:
+        return QStringLiteral("List");
+    case Json::value_t::object:
+        return QStringLiteral("Map");
+    default:
+        return QStringLiteral("value");
     }
 }
 

@@ -15,8 +15,7 @@ std::unique_ptr<SecureStore> &storeSlot()
     return store;
 }
 
-template<class JobT>
-std::unique_ptr<JobT, void (*)(JobT *)> makeJob(const QString &key)
+template <class JobT> std::unique_ptr<JobT, void (*)(JobT *)> makeJob(const QString &key)
 {
     auto *job = new JobT(QString::fromLatin1(KeychainStore::serviceName));
     job->setAutoDelete(false);
@@ -50,8 +49,8 @@ QCoro::Task<> finish(QKeychain::Job *job)
     if (!done) {
         ++abandonedJobs;
         QObject::connect(job, &QKeychain::Job::finished, [] { --abandonedJobs; });
-        throw StorageException(QStringLiteral("the credential store did not answer within %1 ms")
-                                   .arg(KeychainStore::timeout.count()));
+        throw StorageException(
+            QStringLiteral("the credential store did not answer within %1 ms").arg(KeychainStore::timeout.count()));
     }
     job->setProperty("vornexFinished", true);
 }

@@ -21,8 +21,8 @@ namespace {
 class DashboardTile : public QAbstractButton
 {
 public:
-    DashboardTile(const QString &icon, const QString &title, const QColor &color, std::function<void()> onTap,
-                  QWidget *parent)
+    DashboardTile(
+        const QString &icon, const QString &title, const QColor &color, std::function<void()> onTap, QWidget *parent)
         : QAbstractButton(parent)
         , m_icon(icon)
         , m_color(color)
@@ -60,14 +60,15 @@ protected:
         titleFont.setBold(true);
         titleFont.setPointSize(16);
         const QFontMetrics fm(titleFont);
-        const QRect textBounds = fm.boundingRect(rect().adjusted(10, 0, -10, 0), Qt::AlignHCenter | Qt::TextWordWrap, text());
+        const QRect textBounds
+            = fm.boundingRect(rect().adjusted(10, 0, -10, 0), Qt::AlignHCenter | Qt::TextWordWrap, text());
         const int blockHeight = iconSize + 12 + textBounds.height();
         const int top = (height() - blockHeight) / 2;
         p.drawPixmap((width() - iconSize) / 2, top, Icons::pixmap(m_icon, Qt::white, iconSize));
         p.setFont(titleFont);
         p.setPen(Qt::white);
         p.drawText(QRect(10, top + iconSize + 12, width() - 20, textBounds.height()),
-                   Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text());
+            Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text());
     }
 
     void enterEvent(QEnterEvent *event) override
@@ -182,8 +183,7 @@ DashboardScreen::DashboardScreen(const QString &role, QWidget *parent)
     auto *grid = new TileGrid(scroll);
     grid->setObjectName(QStringLiteral("tileGrid"));
 
-    const QRgb blue = 0xFF2196F3, green = 0xFF4CAF50, orange = 0xFFFF9800, deepPurple = 0xFF673AB7,
-               teal = 0xFF009688;
+    const QRgb blue = 0xFF2196F3, green = 0xFF4CAF50, orange = 0xFFFF9800, deepPurple = 0xFF673AB7, teal = 0xFF009688;
     const std::vector<Feature> features = {
         {"Feedback Listing", "feedback", blue, false, [] { return static_cast<QWidget *>(new FeedbackListScreen); }},
         {"QR Code Generator", "qr_code", green, true, {}},
@@ -204,8 +204,8 @@ DashboardScreen::DashboardScreen(const QString &role, QWidget *parent)
                     nav->push(open());
             };
         }
-        grid->addTile(new DashboardTile(QString::fromLatin1(feature.icon), tr(feature.title), QColor(feature.color),
-                                        std::move(onTap), grid));
+        grid->addTile(new DashboardTile(
+            QString::fromLatin1(feature.icon), tr(feature.title), QColor(feature.color), std::move(onTap), grid));
     }
     scroll->setWidget(grid);
     layout->addWidget(scroll, 1);

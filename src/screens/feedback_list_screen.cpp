@@ -12,8 +12,8 @@
 #include "ui/theme.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QGraphicsDropShadowEffect>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -59,7 +59,7 @@ QString verdictRichText(const QString &verdict)
     const QString emoji = verdict.left(space);
     const QString words = space < 0 ? QString() : verdict.mid(space);
     return QStringLiteral("<span style=\"font-family:'Noto Color Emoji'\">") + emoji.toHtmlEscaped()
-           + QStringLiteral("</span>") + words.toHtmlEscaped();
+        + QStringLiteral("</span>") + words.toHtmlEscaped();
 }
 
 QLabel *plainLabel(QWidget *parent, const QString &objectName, int pixelSize, bool bold = false)
@@ -88,8 +88,7 @@ public:
     Surface(QWidget *parent, int radius)
         : QFrame(parent)
         , m_radius(radius)
-    {
-    }
+    { }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -576,9 +575,9 @@ QWidget *FeedbackCardList::acquire(int index)
     } else {
         card = new FeedbackCard(viewport());
         connect(card->orderButton(), &QPushButton::clicked, this,
-                [this, card] { Q_EMIT orderDetailsRequested(card->index()); });
+            [this, card] { Q_EMIT orderDetailsRequested(card->index()); });
         connect(card->winBackButton(), &QPushButton::clicked, this,
-                [this, card] { Q_EMIT winBackRequested(card->index()); });
+            [this, card] { Q_EMIT winBackRequested(card->index()); });
     }
     card->bind(index, data);
     return card;
@@ -738,8 +737,8 @@ public:
         setPlainText(paymentHeading, FeedbackListScreen::tr("Payment:"));
         auto *payment = plainLabel(footer, QStringLiteral("paymentLabel"), 15);
         const Json &paymentType = member(order, "payment_type");
-        setPlainText(payment, paymentType.is_string() ? JsonText::toQString(paymentType)
-                                                      : FeedbackListScreen::tr("Not available"));
+        setPlainText(payment,
+            paymentType.is_string() ? JsonText::toQString(paymentType) : FeedbackListScreen::tr("Not available"));
         auto *totalHeading = plainLabel(footer, QStringLiteral("grandTotalHeading"), 15, true);
         setPlainText(totalHeading, FeedbackListScreen::tr("Grand Total:"));
         auto *total = plainLabel(footer, QStringLiteral("grandTotalLabel"), 15);
@@ -849,12 +848,13 @@ private:
         row->setObjectName(QStringLiteral("orderLine"));
         auto *name = plainLabel(row, QStringLiteral("lineNameLabel"), 15);
         const Json &nameValue = member(item, "name");
-        setPlainText(name, nameValue.is_string() ? JsonText::toQString(nameValue)
-                                                 : FeedbackListScreen::tr("Item name unavailable"));
+        setPlainText(name,
+            nameValue.is_string() ? JsonText::toQString(nameValue) : FeedbackListScreen::tr("Item name unavailable"));
         name->setWordWrap(true);
         auto *quantity = plainLabel(row, QStringLiteral("lineQuantityLabel"), 13);
-        setPlainText(quantity, QStringLiteral("Qty: ") + textForm(member(item, "quantity")) + QStringLiteral(" x ₹")
-                                   + textForm(member(item, "unit_price")));
+        setPlainText(quantity,
+            QStringLiteral("Qty: ") + textForm(member(item, "quantity")) + QStringLiteral(" x ₹")
+                + textForm(member(item, "unit_price")));
         quantity->setForegroundRole(QPalette::PlaceholderText);
         auto *total = plainLabel(row, QStringLiteral("lineTotalLabel"), 15);
         setPlainText(total, QStringLiteral("₹") + textForm(member(item, "total_price")));
@@ -886,10 +886,7 @@ private:
         setFraction((height() + pixels) / bodyHeight);
     }
 
-    void restyle()
-    {
-        m_close->setIcon(Icons::icon(QStringLiteral("close"), palette().color(QPalette::WindowText)));
-    }
+    void restyle() { m_close->setIcon(Icons::icon(QStringLiteral("close"), palette().color(QPalette::WindowText))); }
 
     std::function<void(int)> m_onHeightChanged;
     double m_fraction = openFraction;
@@ -956,7 +953,7 @@ public:
         m_message->setAccessibleName(FeedbackListScreen::tr("Message"));
         m_message->setTabChangesFocus(true);
         const int threeLines = m_message->fontMetrics().lineSpacing() * 3
-                               + 2 * int(std::ceil(m_message->document()->documentMargin())) + 20;
+            + 2 * int(std::ceil(m_message->document()->documentMargin())) + 20;
         m_message->setFixedHeight(threeLines);
 
         m_cancel = new QPushButton(FeedbackListScreen::tr("Cancel"), m_card);
@@ -1216,7 +1213,7 @@ QPushButton[role="winBack"]:disabled { background: #FFCC80; }
     m_listArea->setCurrentWidget(m_busyPage);
     connect(m_list, &FeedbackCardList::orderDetailsRequested, this, &FeedbackListScreen::onOrderDetailsPressed);
     connect(m_list, &FeedbackCardList::winBackRequested, this,
-            [this](int index) { _openWinBackDialog(m_list->entry(index)); });
+        [this](int index) { _openWinBackDialog(m_list->entry(index)); });
 
     m_sheet = new OrderDetailsSheet(
         m_body, [this] { _closeOrderDetails(); }, [this](int height) { m_list->setBottomInset(height); });

@@ -64,7 +64,7 @@ private:
     void followFocus(QWidget *focused);
 
     std::shared_ptr<const Json> m_entries;
-    std::vector<int> m_measured;  // 0 while the entry's widget has not been measured
+    std::vector<int> m_measured; // 0 while the entry's widget has not been measured
     std::vector<qint64> m_offsets; // top of each entry; one more for the end
     bool m_offsetsDirty = true;
     qint64 m_measuredSum = 0;

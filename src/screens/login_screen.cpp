@@ -1,9 +1,9 @@
 #include "screens/login_screen.h"
 
+#include "core/errors.h"
 #include "screens/dashboard_screen.h"
 #include "screens/signup_screen.h"
 #include "services/auth_service.h"
-#include "core/errors.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"

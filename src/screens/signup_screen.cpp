@@ -47,9 +47,8 @@ SignupScreen::SignupScreen(QWidget *parent)
     m_password->setValidator([](const QString &v) { return v.size() < 6 ? tr("Min 6 characters") : QString(); });
     m_confirm = new TextField(tr("Confirm Password"), QStringLiteral("confirmPassword"), card);
     m_confirm->setMasked(true);
-    m_confirm->setValidator([this](const QString &v) {
-        return v != m_password->text() ? tr("Passwords do not match") : QString();
-    });
+    m_confirm->setValidator(
+        [this](const QString &v) { return v != m_password->text() ? tr("Passwords do not match") : QString(); });
 
     auto *divider = new QFrame(card);
     divider->setFrameShape(QFrame::HLine);
@@ -73,11 +72,10 @@ SignupScreen::SignupScreen(QWidget *parent)
     m_submitButton->setObjectName(QStringLiteral("signupButton"));
     m_submitButton->setProperty("role", QStringLiteral("primary"));
 
-    for (QWidget *w : {static_cast<QWidget *>(m_name), static_cast<QWidget *>(m_email),
-                       static_cast<QWidget *>(m_phone), static_cast<QWidget *>(m_password),
-                       static_cast<QWidget *>(m_confirm), static_cast<QWidget *>(divider),
-                       static_cast<QWidget *>(heading), static_cast<QWidget *>(m_restaurantName),
-                       static_cast<QWidget *>(m_location), static_cast<QWidget *>(m_reviewLink)}) {
+    for (QWidget *w : {static_cast<QWidget *>(m_name), static_cast<QWidget *>(m_email), static_cast<QWidget *>(m_phone),
+             static_cast<QWidget *>(m_password), static_cast<QWidget *>(m_confirm), static_cast<QWidget *>(divider),
+             static_cast<QWidget *>(heading), static_cast<QWidget *>(m_restaurantName),
+             static_cast<QWidget *>(m_location), static_cast<QWidget *>(m_reviewLink)}) {
         page.cardLayout->addWidget(w);
     }
     page.cardLayout->addSpacing(4);
@@ -97,9 +95,8 @@ QCoro::Task<> SignupScreen::_submit()
     restaurant["google_review_link"] = m_reviewLink->text().trimmed().toStdString();
 
     QPointer<QWidget> self(this);
-    const Http::Response response =
-        co_await AuthService::signup(m_email->text().trimmed(), m_password->text(), m_name->text().trimmed(),
-                                     m_phone->text().trimmed(), std::move(restaurant));
+    const Http::Response response = co_await AuthService::signup(m_email->text().trimmed(), m_password->text(),
+        m_name->text().trimmed(), m_phone->text().trimmed(), std::move(restaurant));
     if (!isMounted(self))
         co_return;
 

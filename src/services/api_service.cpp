@@ -39,10 +39,10 @@ Json decodeArray(const Http::Response &response, bool itemsAreObjects)
 }
 
 // A JSON object with its members in the order given: object("a", 1, "b", "x").
-void addMembers(Json &) {}
+void addMembers(Json &)
+{ }
 
-template<class V, class... Rest>
-void addMembers(Json &body, const char *key, const V &value, const Rest &...rest)
+template <class V, class... Rest> void addMembers(Json &body, const char *key, const V &value, const Rest &...rest)
 {
     if constexpr (std::is_same_v<V, QString>)
         body[key] = value.toStdString();
@@ -51,8 +51,7 @@ void addMembers(Json &body, const char *key, const V &value, const Rest &...rest
     addMembers(body, rest...);
 }
 
-template<class... Members>
-Json object(const Members &...members)
+template <class... Members> Json object(const Members &...members)
 {
     Json body = Json::object();
     addMembers(body, members...);
@@ -74,7 +73,7 @@ QCoro::Task<Json> ApiService::getOrderDetails(QString tableNumber, QString feedb
 {
     Http::Request request;
     request.url = Backend::url(QStringLiteral("/api/orders/order-details?table_number=") + queryValue(tableNumber)
-                               + QStringLiteral("&feedback_time=") + queryValue(feedbackTime));
+        + QStringLiteral("&feedback_time=") + queryValue(feedbackTime));
     const auto response = co_await Http::send(std::move(request));
     if (response.status != 200)
         throw ApiException(QStringLiteral("Failed to load order details: ") + response.text());
@@ -84,7 +83,7 @@ QCoro::Task<Json> ApiService::getOrderDetails(QString tableNumber, QString feedb
 QCoro::Task<Json> ApiService::winBackCustomer(QString message, QString customerPhone, qint64 points)
 {
     const auto response = co_await Backend::postJson(QStringLiteral("/api/loyalty/winback"),
-                                                     object("customer_phone", customerPhone, "points", points, "message", message));
+        object("customer_phone", customerPhone, "points", points, "message", message));
     if (response.status != 200)
         throw ApiException(QStringLiteral("Failed to win back customer"));
     co_return decodeObject(response);
@@ -110,7 +109,7 @@ QCoro::Task<> ApiService::createWaiter(QString email, QString name, qint64 outle
 {
     requireToken("Authentication token missing.");
     const auto response = co_await Backend::postJson(QStringLiteral("/api/admin/create-waiter"),
-                                                     object("name", name, "email", email, "password", password, "outletId", outletId));
+        object("name", name, "email", email, "password", password, "outletId", outletId));
     // A refused account must not be reported as created.
     if (response.status < 200 || response.status > 299)
         throw ApiException(QStringLiteral("Failed to create waiter: ") + response.text());
@@ -120,8 +119,7 @@ QCoro::Task<> ApiService::sendFeedbackSms(qint64 outletId, QString phone, QStrin
 {
     requireToken("Authentication token missing");
     const auto response = co_await Backend::postJson(
-        QStringLiteral("/api/sms/send"),
-        object("phone", phone, "table", table, "outlet_id", outletId));
+        QStringLiteral("/api/sms/send"), object("phone", phone, "table", table, "outlet_id", outletId));
     if (response.status != 200)
         throw ApiException(QStringLiteral("SMS failed: ") + response.text());
 }
@@ -146,8 +144,8 @@ QCoro::Task<Json> ApiService::getTopLoyaltyCustomers()
 
 QCoro::Task<Json> ApiService::getCustomerPoints(QString phone)
 {
-    const auto response =
-        co_await Backend::get(QStringLiteral("/api/loyalty/customer-by-phone?phone=") + queryValue(phone));
+    const auto response
+        = co_await Backend::get(QStringLiteral("/api/loyalty/customer-by-phone?phone=") + queryValue(phone));
     if (response.status != 200)
         throw ApiException(QStringLiteral("Failed to fetch customer points"));
     co_return decodeObject(response);
@@ -159,24 +157,26 @@ QCoro::Task<Json> ApiService::getRedemptionOptions()
         throw ApiException(QStringLiteral("Auth token missing"));
     const auto response = co_await Backend::get(QStringLiteral("/api/redemption/options"));
     if (response.status != 200)
-        throw ApiException(QStringLiteral("Failed to load redemption options: %1 ").arg(response.status)
-                           + response.text());
+        throw ApiException(
+            QStringLiteral("Failed to load redemption options: %1 ").arg(response.status) + response.text());
     co_return decodeArray(response, false);
 }
 
 QCoro::Task<> ApiService::sendRedemptionOtp(QString customerPhone, qint64 redemptionOptionId, QString tableNumber)
 {
     const auto response = co_await Backend::postJson(QStringLiteral("/api/redemption/redeem/send-otp"),
-                                                     object("customer_phone", customerPhone, "redemption_option_id", redemptionOptionId, "table_number", tableNumber));
+        object(
+            "customer_phone", customerPhone, "redemption_option_id", redemptionOptionId, "table_number", tableNumber));
     if (response.status != 200)
         throw ApiException(QStringLiteral("Failed to send OTP"));
 }
 
-QCoro::Task<Json> ApiService::verifyRedemptionOtp(QString customerPhone, QString otp, qint64 redemptionOptionId,
-                                                  QString tableNumber)
+QCoro::Task<Json> ApiService::verifyRedemptionOtp(
+    QString customerPhone, QString otp, qint64 redemptionOptionId, QString tableNumber)
 {
     const auto response = co_await Backend::postJson(QStringLiteral("/api/redemption/redeem/verify"),
-                                                     object("customer_phone", customerPhone, "redemption_option_id", redemptionOptionId, "otp", otp, "table_number", tableNumber));
+        object("customer_phone", customerPhone, "redemption_option_id", redemptionOptionId, "otp", otp, "table_number",
+            tableNumber));
     // The answer is decoded before its status is judged: the failure message comes from it.
     const Json value = JsonText::parse(response.text());
     if (response.status != 200) {

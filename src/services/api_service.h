@@ -28,6 +28,6 @@ public:
     static QCoro::Task<Json> getCustomerPoints(QString phone);
     static QCoro::Task<Json> getRedemptionOptions();
     static QCoro::Task<> sendRedemptionOtp(QString customerPhone, qint64 redemptionOptionId, QString tableNumber);
-    static QCoro::Task<Json> verifyRedemptionOtp(QString customerPhone, QString otp, qint64 redemptionOptionId,
-                                                 QString tableNumber);
+    static QCoro::Task<Json> verifyRedemptionOtp(
+        QString customerPhone, QString otp, qint64 redemptionOptionId, QString tableNumber);
 };

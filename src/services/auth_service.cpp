@@ -131,8 +131,8 @@ QCoro::Task<> AuthService::clearSavedCredentials()
     co_await secureStore().remove(passwordKeyQ);
 }
 
-QCoro::Task<Http::Response> AuthService::signup(QString email, QString password, QString name, QString phone,
-                                                 Json restaurant)
+QCoro::Task<Http::Response> AuthService::signup(
+    QString email, QString password, QString name, QString phone, Json restaurant)
 {
     try {
         Json user = Json::object();

@@ -41,8 +41,8 @@ public:
     static QCoro::Task<SavedCredentials> getSavedCredentials();
     static QCoro::Task<> clearSavedCredentials();
     // Never throws: a failure gives a made-up 500 response with {"message": "Network error"}.
-    static QCoro::Task<Http::Response> signup(QString email, QString password, QString name, QString phone,
-                                               Json restaurant);
+    static QCoro::Task<Http::Response> signup(
+        QString email, QString password, QString name, QString phone, Json restaurant);
     static QCoro::Task<> logout();
 
     // API_URL, or empty text when the key is absent.

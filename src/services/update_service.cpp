@@ -15,7 +15,8 @@ qint64 truncatedNumber(const Json &value, const char *key)
         return *integer;
     if (value.is_number_float() && std::isfinite(value.get<double>()))
         return static_cast<qint64>(std::trunc(value.get<double>()));
-    throw TypeException(QStringLiteral("\"%1\" is not a number: %2").arg(QString::fromLatin1(key), JsonText::textForm(value)));
+    throw TypeException(
+        QStringLiteral("\"%1\" is not a number: %2").arg(QString::fromLatin1(key), JsonText::textForm(value)));
 }
 
 } // namespace

@@ -27,8 +27,9 @@ FormPage buildFormPage(QWidget *page, const QString &title, int maxWidth)
     card->setObjectName(QStringLiteral("formCard"));
     card->setMaximumWidth(maxWidth);
     // A border rather than a blurred shadow effect: the card is on the first frame of the console.
-    card->setStyleSheet(QStringLiteral("QFrame#formCard { background: palette(base); border-radius: 12px;"
-                                       " border: 1px solid palette(midlight); border-bottom: 2px solid palette(mid); }"));
+    card->setStyleSheet(
+        QStringLiteral("QFrame#formCard { background: palette(base); border-radius: 12px;"
+                       " border: 1px solid palette(midlight); border-bottom: 2px solid palette(mid); }"));
     row->addStretch(1);
     row->addWidget(card, 100, Qt::AlignTop);
     row->addStretch(1);

@@ -7,16 +7,16 @@
 #include "ui/theme.h"
 #include "ui/toggle_switch.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
-#include <QAbstractButton>
 #include <QPainter>
+#include <QPointer>
 
-#include <optional>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace {
 
@@ -141,13 +141,12 @@ ProfileSidePanel::ProfileSidePanel(QWidget *host, std::function<void()> onClose)
     layout->addWidget(darkRow);
 
     auto restyleIcon = [darkIcon] {
-        darkIcon->setPixmap(Icons::pixmap(QStringLiteral("dark_mode"),
-                                          Theme::palette(themeNotifier().value()).color(QPalette::WindowText), 24));
+        darkIcon->setPixmap(Icons::pixmap(
+            QStringLiteral("dark_mode"), Theme::palette(themeNotifier().value()).color(QPalette::WindowText), 24));
     };
     restyleIcon();
-    connect(m_darkMode, &ToggleSwitch::toggled, this, [](bool on) {
-        themeNotifier().setValue(on ? ThemeMode::Dark : ThemeMode::Light);
-    });
+    connect(m_darkMode, &ToggleSwitch::toggled, this,
+        [](bool on) { themeNotifier().setValue(on ? ThemeMode::Dark : ThemeMode::Light); });
     connect(&themeNotifier(), &ThemeNotifier::changed, this, [this, restyleIcon](ThemeMode mode) {
         const QSignalBlocker block(m_darkMode);
         m_darkMode->setChecked(mode == ThemeMode::Dark);

@@ -52,8 +52,7 @@ void RefreshableScrollView::wheelEvent(QWheelEvent *event)
 {
     // Only this list's own scrolling counts: a wheel turned over a nested scrolling view that has
     // reached its top and handed the event on is not a pull of this list.
-    for (QWidget *w = viewport()->childAt(event->position().toPoint()); w && w != viewport();
-         w = w->parentWidget()) {
+    for (QWidget *w = viewport()->childAt(event->position().toPoint()); w && w != viewport(); w = w->parentWidget()) {
         if (qobject_cast<QAbstractScrollArea *>(w)) {
             QScrollArea::wheelEvent(event);
             return;

@@ -14,8 +14,7 @@ class FirstPaintQuit : public QObject
 public:
     explicit FirstPaintQuit(const char *className)
         : m_className(className)
-    {
-    }
+    { }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -24,7 +23,7 @@ protected:
             m_done = true;
             const qint64 launched = qEnvironmentVariable("VORNEX_LAUNCH_NS").toLongLong();
             const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                   std::chrono::system_clock::now().time_since_epoch())
+                std::chrono::system_clock::now().time_since_epoch())
                                    .count();
             std::printf("%.1f\n", double(now - launched) / 1e6);
             std::fflush(stdout);

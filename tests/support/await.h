@@ -13,9 +13,9 @@ namespace testsupport {
 
 namespace detail {
 
-template<class T>
-QCoro::Task<> runInto(QCoro::Task<T> task, std::optional<T> *result, std::exception_ptr *error, bool *done,
-                      QEventLoop *loop)
+template <class T>
+QCoro::Task<> runInto(
+    QCoro::Task<T> task, std::optional<T> *result, std::exception_ptr *error, bool *done, QEventLoop *loop)
 {
     try {
         result->emplace(co_await task);
@@ -51,8 +51,7 @@ inline void spin(QEventLoop &loop, const bool &done, int timeoutMs)
 
 // Runs a task to completion on a nested event loop (tests only) and returns its result,
 // rethrowing what it threw. QCoro::waitFor hangs on a throwing task; this does not.
-template<class T>
-T await(QCoro::Task<T> task, int timeoutMs = 30000)
+template <class T> T await(QCoro::Task<T> task, int timeoutMs = 30000)
 {
     QEventLoop loop;
     std::optional<T> result;

@@ -24,16 +24,15 @@ namespace testsupport {
 
 namespace {
 
-using Key = std::pair<std::string, std::string>;  // method, raw path
+using Key = std::pair<std::string, std::string>; // method, raw path
 
 // Where a multipart Content-Type waits while the body is read (see preRouting).
-constexpr const char* kParkedContentType = "X-Loopback-Parked-Content-Type";
+constexpr const char *kParkedContentType = "X-Loopback-Parked-Content-Type";
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b)
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-        return std::tolower(x) == std::tolower(y);
-    });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+        [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 bool startsWithIgnoreCase(std::string_view text, std::string_view prefix)
@@ -42,7 +41,7 @@ bool startsWithIgnoreCase(std::string_view text, std::string_view prefix)
 }
 
 // The server library adds the socket addresses to the request headers itself.
-bool addedByServer(const std::string& name, const std::string& value, const httplib::Request& req)
+bool addedByServer(const std::string &name, const std::string &value, const httplib::Request &req)
 {
     return (name == "REMOTE_ADDR" && value == req.remote_addr)
         || (name == "REMOTE_PORT" && value == std::to_string(req.remote_port))
@@ -50,7 +49,7 @@ bool addedByServer(const std::string& name, const std::string& value, const http
         || (name == "LOCAL_PORT" && value == std::to_string(req.local_port));
 }
 
-RecordedRequest record(const httplib::Request& req)
+RecordedRequest record(const httplib::Request &req)
 {
     RecordedRequest rec;
     rec.method = req.method;
@@ -59,7 +58,7 @@ RecordedRequest record(const httplib::Request& req)
     const auto q = rec.target.find('?');
     rec.path = rec.target.substr(0, q);
     rec.query = q == std::string::npos ? std::string() : rec.target.substr(q + 1);
-    for (const auto& [name, value] : req.headers) {
+    for (const auto &[name, value] : req.headers) {
         if (addedByServer(name, value, req))
             continue;
         if (name == kParkedContentType)
@@ -68,21 +67,19 @@ RecordedRequest record(const httplib::Request& req)
             rec.headers.emplace_back(name, value);
     }
     // Keep the library's order (sorted by name, case-insensitively) after un-parking.
-    std::stable_sort(rec.headers.begin(), rec.headers.end(), [](const auto& a, const auto& b) {
+    std::stable_sort(rec.headers.begin(), rec.headers.end(), [](const auto &a, const auto &b) {
         return std::lexicographical_compare(a.first.begin(), a.first.end(), b.first.begin(), b.first.end(),
-                                            [](unsigned char x, unsigned char y) {
-                                                return std::tolower(x) < std::tolower(y);
-                                            });
+            [](unsigned char x, unsigned char y) { return std::tolower(x) < std::tolower(y); });
     });
     rec.body = req.body;
     return rec;
 }
 
-void answer(const ScriptedResponse& script, httplib::Response& res)
+void answer(const ScriptedResponse &script, httplib::Response &res)
 {
     res.status = script.status;
     bool ownType = false;
-    for (const auto& [name, value] : script.headers) {
+    for (const auto &[name, value] : script.headers) {
         res.set_header(name, value);
         ownType = ownType || equalsIgnoreCase(name, "Content-Type");
     }
@@ -92,19 +89,19 @@ void answer(const ScriptedResponse& script, httplib::Response& res)
     if (script.dropConnection) {
         // Headers go out, then the connection closes before any of the body.
         res.set_content_provider(std::max<std::size_t>(script.body.size(), 1), type,
-                                 [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+            [](std::size_t, std::size_t, httplib::DataSink &) { return false; });
     } else if (script.truncateAfter) {
         const std::string body = script.body;
         const std::size_t sent = std::min(*script.truncateAfter, body.size());
         res.set_content_provider(std::max<std::size_t>(body.size(), 1), type,
-                                 [body, sent](std::size_t, std::size_t, httplib::DataSink& sink) {
-                                     if (sent > 0)
-                                         sink.write(body.data(), sent);
-                                     return false;  // the library closes the connection
-                                 });
+            [body, sent](std::size_t, std::size_t, httplib::DataSink &sink) {
+                if (sent > 0)
+                    sink.write(body.data(), sent);
+                return false; // the library closes the connection
+            });
     } else if (script.noContentLength) {
         const std::string body = script.body;
-        res.set_chunked_content_provider(type, [body](std::size_t, httplib::DataSink& sink) {
+        res.set_chunked_content_provider(type, [body](std::size_t, httplib::DataSink &sink) {
             if (!body.empty())
                 sink.write(body.data(), body.size());
             sink.done();
@@ -122,32 +119,32 @@ void answer(const ScriptedResponse& script, httplib::Response& res)
 // go out, because the write side stays open.
 void endConnectionsTo(int port)
 {
-    DIR* dir = opendir("/proc/self/fd");
+    DIR *dir = opendir("/proc/self/fd");
     if (!dir)
         return;
-    while (const dirent* entry = readdir(dir)) {
-        char* end = nullptr;
+    while (const dirent *entry = readdir(dir)) {
+        char *end = nullptr;
         const long fd = std::strtol(entry->d_name, &end, 10);
         if (end == entry->d_name || *end != '\0' || fd == dirfd(dir))
             continue;
         sockaddr_in local{};
         socklen_t length = sizeof(local);
-        if (getsockname(int(fd), reinterpret_cast<sockaddr*>(&local), &length) != 0 || local.sin_family != AF_INET
+        if (getsockname(int(fd), reinterpret_cast<sockaddr *>(&local), &length) != 0 || local.sin_family != AF_INET
             || ntohs(local.sin_port) != port)
             continue;
         sockaddr_in peer{};
         length = sizeof(peer);
-        if (getpeername(int(fd), reinterpret_cast<sockaddr*>(&peer), &length) == 0)
+        if (getpeername(int(fd), reinterpret_cast<sockaddr *>(&peer), &length) == 0)
             shutdown(int(fd), SHUT_RD);
     }
     closedir(dir);
 }
 
-}  // namespace
+} // namespace
 
 std::optional<std::string> RecordedRequest::header(std::string_view name) const
 {
-    for (const auto& [key, value] : headers) {
+    for (const auto &[key, value] : headers) {
         if (equalsIgnoreCase(key, name))
             return value;
     }
@@ -159,24 +156,25 @@ bool RecordedRequest::hasHeader(std::string_view name) const
     return header(name).has_value();
 }
 
-struct LoopbackBackend::Impl {
+struct LoopbackBackend::Impl
+{
     httplib::Server server;
     std::thread thread;
     std::atomic<bool> listenEnded = false;
     int port = 0;
 
     mutable std::mutex mutex;
-    std::condition_variable wake;  // release() and shutdown
+    std::condition_variable wake; // release() and shutdown
     bool stopping = false;
     std::uint64_t releaseGeneration = 0;
     std::vector<RecordedRequest> recorded;
     std::map<Key, ScriptedResponse> scripts;
     std::map<Key, std::deque<ScriptedResponse>> onceScripts;
 
-    void handle(const httplib::Request& req, httplib::Response& res);
+    void handle(const httplib::Request &req, httplib::Response &res);
 };
 
-void LoopbackBackend::Impl::handle(const httplib::Request& req, httplib::Response& res)
+void LoopbackBackend::Impl::handle(const httplib::Request &req, httplib::Response &res)
 {
     RecordedRequest rec = record(req);
     ScriptedResponse script{.status = 404, .body = "not scripted", .contentType = "text/plain"};
@@ -196,7 +194,7 @@ void LoopbackBackend::Impl::handle(const httplib::Request& req, httplib::Respons
 
     // The library would otherwise gzip the answer behind the script's back.
     // The request object is not const where the library owns it, and it is recorded already.
-    const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
+    const_cast<httplib::Request &>(req).headers.erase("Accept-Encoding");
 
     std::unique_lock lock(mutex);
     if (script.delayMs > 0)
@@ -220,9 +218,9 @@ LoopbackBackend::LoopbackBackend()
 
     // A multipart body would be split into parts; park its Content-Type so the
     // library reads the raw bytes into req.body. record() puts it back.
-    d->server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+    d->server.set_pre_routing_handler([](const httplib::Request &req, httplib::Response &) {
         if (startsWithIgnoreCase(req.get_header_value("Content-Type"), "multipart/form-data")) {
-            auto& editable = const_cast<httplib::Request&>(req);
+            auto &editable = const_cast<httplib::Request &>(req);
             const std::string value = editable.get_header_value("Content-Type");
             editable.headers.erase("Content-Type");
             editable.headers.emplace(kParkedContentType, value);
@@ -231,13 +229,15 @@ LoopbackBackend::LoopbackBackend()
     });
     // The library adds "text/plain" to a body without a type; a script with an
     // empty content type wants no Content-Type header at all.
-    d->server.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
-        for (auto it = res.headers.find("Content-Type"); it != res.headers.end() && equalsIgnoreCase(it->first, "Content-Type");) {
+    d->server.set_post_routing_handler([](const httplib::Request &, httplib::Response &res) {
+        for (auto it = res.headers.find("Content-Type");
+             it != res.headers.end() && equalsIgnoreCase(it->first, "Content-Type");) {
             it = it->second.empty() ? res.headers.erase(it) : std::next(it);
         }
     });
 
-    const auto handler = [impl = d.get()](const httplib::Request& req, httplib::Response& res) { impl->handle(req, res); };
+    const auto handler
+        = [impl = d.get()](const httplib::Request &req, httplib::Response &res) { impl->handle(req, res); };
     // Matches every decoded path, line breaks included.
     const std::string anyPath = R"([\s\S]*)";
     d->server.Get(anyPath, handler);
@@ -269,7 +269,7 @@ LoopbackBackend::~LoopbackBackend()
         d->stopping = true;
     }
     d->wake.notify_all();
-    d->server.stop();  // no new connections from here on
+    d->server.stop(); // no new connections from here on
     endConnectionsTo(d->port);
     d->thread.join();
 }
@@ -294,13 +294,13 @@ int LoopbackBackend::port() const
     return d->port;
 }
 
-void LoopbackBackend::script(const std::string& method, const std::string& path, ScriptedResponse response)
+void LoopbackBackend::script(const std::string &method, const std::string &path, ScriptedResponse response)
 {
     std::lock_guard lock(d->mutex);
     d->scripts.insert_or_assign(Key{method, path}, std::move(response));
 }
 
-void LoopbackBackend::scriptOnce(const std::string& method, const std::string& path, ScriptedResponse response)
+void LoopbackBackend::scriptOnce(const std::string &method, const std::string &path, ScriptedResponse response)
 {
     std::lock_guard lock(d->mutex);
     d->onceScripts[Key{method, path}].push_back(std::move(response));
@@ -343,4 +343,4 @@ void LoopbackBackend::clear()
     d->onceScripts.clear();
 }
 
-}  // namespace testsupport
+} // namespace testsupport

@@ -17,11 +17,12 @@
 
 namespace testsupport {
 
-struct RecordedRequest {
+struct RecordedRequest
+{
     std::string method;
-    std::string path;    // raw, as sent: no percent-decoding, "//" kept, no query
-    std::string query;   // raw text after '?', "" when there is none
-    std::string target;  // raw request target: path + '?' + query
+    std::string path; // raw, as sent: no percent-decoding, "//" kept, no query
+    std::string query; // raw text after '?', "" when there is none
+    std::string target; // raw request target: path + '?' + query
     // Names as sent. The server library keeps headers sorted by name
     // (case-insensitively), so this is NOT the wire order; repeated headers
     // keep their relative order.
@@ -36,15 +37,16 @@ struct RecordedRequest {
 };
 
 // An aggregate, so tests can write {.status = 401, .body = R"({"error":"x"})"}.
-struct ScriptedResponse {
+struct ScriptedResponse
+{
     // Every member has an initializer, so designated initializers may leave any out.
     int status = 200;
     std::string body = {};
-    std::string contentType = "application/json; charset=utf-8";  // empty: no Content-Type at all
-    std::vector<std::pair<std::string, std::string>> headers = {};  // extra headers
-    bool noContentLength = false;        // chunked transfer, no Content-Length
-    int delayMs = 0;                     // wait before answering
-    bool noAnswer = false;               // hold until release() or destruction
+    std::string contentType = "application/json; charset=utf-8"; // empty: no Content-Type at all
+    std::vector<std::pair<std::string, std::string>> headers = {}; // extra headers
+    bool noContentLength = false; // chunked transfer, no Content-Length
+    int delayMs = 0; // wait before answering
+    bool noAnswer = false; // hold until release() or destruction
     // Status line and headers announcing a body of max(body size, 1) bytes, then
     // close before any of it. Keep a status that has a body (not 204 or 304).
     bool dropConnection = false;
@@ -52,31 +54,32 @@ struct ScriptedResponse {
     std::optional<std::size_t> truncateAfter = {};
 };
 
-class LoopbackBackend {
+class LoopbackBackend
+{
 public:
     // Binds 127.0.0.1 on a free port; returns once the server is listening.
     LoopbackBackend();
     // Releases held requests, stops the server and joins its thread.
     ~LoopbackBackend();
 
-    LoopbackBackend(const LoopbackBackend&) = delete;
-    LoopbackBackend& operator=(const LoopbackBackend&) = delete;
+    LoopbackBackend(const LoopbackBackend &) = delete;
+    LoopbackBackend &operator=(const LoopbackBackend &) = delete;
 
-    std::string baseUrl() const;  // "http://127.0.0.1:<port>"
+    std::string baseUrl() const; // "http://127.0.0.1:<port>"
     QString baseUrlQ() const;
     // baseUrl() + pathAndQuery, kept as written (e.g. url("/api/x%20y?a=1")).
     QUrl url(std::string_view pathAndQuery) const;
     int port() const;
 
     // Answers every request with this method and raw path (query ignored) until replaced.
-    void script(const std::string& method, const std::string& path, ScriptedResponse response);
+    void script(const std::string &method, const std::string &path, ScriptedResponse response);
     // Queues an answer for the next such request; queued answers go first, in order.
-    void scriptOnce(const std::string& method, const std::string& path, ScriptedResponse response);
+    void scriptOnce(const std::string &method, const std::string &path, ScriptedResponse response);
     // Lets the requests held by noAnswer right now finish with 503 "released";
     // later ones are held again. On destruction held ones get 503 "backend stopped".
     void release();
 
-    std::vector<RecordedRequest> requests() const;  // in order of arrival
+    std::vector<RecordedRequest> requests() const; // in order of arrival
     std::size_t requestCount() const;
     std::optional<RecordedRequest> lastRequest() const;
     // Forgets recorded requests and all scripts (held requests stay held).
@@ -87,4 +90,4 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-}  // namespace testsupport
+} // namespace testsupport

@@ -31,8 +31,7 @@ public:
     }
 
     // Pushes page onto the stack and returns it.
-    template<class T>
-    T *push(T *page)
+    template <class T> T *push(T *page)
     {
         navigator->push(page);
         settle();

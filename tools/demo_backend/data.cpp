@@ -25,9 +25,12 @@ constexpr int kFeedbackDays = 56;
 
 // SplitMix64: small, fast and the same sequence on every platform, unlike the
 // standard distributions.
-class DemoRandom {
+class DemoRandom
+{
 public:
-    explicit DemoRandom(std::uint64_t seed) : m_state(seed) {}
+    explicit DemoRandom(std::uint64_t seed)
+        : m_state(seed)
+    { }
 
     std::uint64_t next()
     {
@@ -42,8 +45,7 @@ public:
     std::int64_t between(std::int64_t lo, std::int64_t hi) { return lo + below(hi - lo + 1); }
     bool chance(int percent) { return below(100) < percent; }
 
-    template<typename T>
-    const T &pick(const std::vector<T> &items)
+    template <typename T> const T &pick(const std::vector<T> &items)
     {
         return items[static_cast<std::size_t>(below(static_cast<std::int64_t>(items.size())))];
     }
@@ -52,7 +54,8 @@ private:
     std::uint64_t m_state;
 };
 
-struct Guest {
+struct Guest
+{
     std::string name;
     std::string phone;
     int visitWeight = 1; // regulars come back more often
@@ -60,7 +63,8 @@ struct Guest {
 
 enum class Course { Starter, Main, Bread, Dessert, Drink };
 
-struct Dish {
+struct Dish
+{
     std::string name;
     Paise price;
     Course course;
@@ -108,16 +112,46 @@ constexpr std::size_t kMembersWithoutFeedback = 6;
 const std::vector<std::pair<std::string, int>> &guestNames()
 {
     static const std::vector<std::pair<std::string, int>> names = {
-        {"Rahul Mehta", 5},       {"Zoë Fernandes", 3},      {"José Álvarez", 2},     {"Anaïs Dubois", 2},
-        {"Søren Madsen", 1},      {"Priya Raghavan", 5},     {"Aarav Sharma", 3},     {"Ananya Iyer", 4},
-        {"Vikram Nair", 2},       {"Sneha Kulkarni", 3},     {"Arjun Reddy", 4},      {"Meera Pillai", 2},
-        {"Karthik Subramanian", 3}, {"Divya Menon", 2},      {"Rohan Kapoor", 1},     {"Isha Banerjee", 2},
-        {"Aditya Joshi", 3},      {"Kavya Hegde", 2},        {"Siddharth Rao", 1},    {"Nandini Gowda", 4},
-        {"Farhan Qureshi", 2},    {"Lakshmi Narayan", 3},    {"Neha Agarwal", 1},     {"Manish Tiwari", 2},
-        {"Pooja Shetty", 3},      {"Varun Malhotra", 1},     {"Ritu Chawla", 2},      {"Imran Sheikh", 1},
-        {"Deepika Bhat", 2},      {"Gaurav Saxena", 1},      {"Tanvi Deshpande", 2},  {"Nikhil Bose", 1},
-        {"Shruti Patil", 2},      {"Aman Gupta", 1},         {"Björn Lindqvist", 1},  {"Chloé Martin", 1},
-        {"Fatima Siddiqui", 1},   {"Harpreet Kaur", 1},      {"Sanjay Krishnan", 1},  {"Ayesha Khan", 1},
+        {"Rahul Mehta", 5},
+        {"Zoë Fernandes", 3},
+        {"José Álvarez", 2},
+        {"Anaïs Dubois", 2},
+        {"Søren Madsen", 1},
+        {"Priya Raghavan", 5},
+        {"Aarav Sharma", 3},
+        {"Ananya Iyer", 4},
+        {"Vikram Nair", 2},
+        {"Sneha Kulkarni", 3},
+        {"Arjun Reddy", 4},
+        {"Meera Pillai", 2},
+        {"Karthik Subramanian", 3},
+        {"Divya Menon", 2},
+        {"Rohan Kapoor", 1},
+        {"Isha Banerjee", 2},
+        {"Aditya Joshi", 3},
+        {"Kavya Hegde", 2},
+        {"Siddharth Rao", 1},
+        {"Nandini Gowda", 4},
+        {"Farhan Qureshi", 2},
+        {"Lakshmi Narayan", 3},
+        {"Neha Agarwal", 1},
+        {"Manish Tiwari", 2},
+        {"Pooja Shetty", 3},
+        {"Varun Malhotra", 1},
+        {"Ritu Chawla", 2},
+        {"Imran Sheikh", 1},
+        {"Deepika Bhat", 2},
+        {"Gaurav Saxena", 1},
+        {"Tanvi Deshpande", 2},
+        {"Nikhil Bose", 1},
+        {"Shruti Patil", 2},
+        {"Aman Gupta", 1},
+        {"Björn Lindqvist", 1},
+        {"Chloé Martin", 1},
+        {"Fatima Siddiqui", 1},
+        {"Harpreet Kaur", 1},
+        {"Sanjay Krishnan", 1},
+        {"Ayesha Khan", 1},
     };
     return names;
 }
@@ -244,7 +278,8 @@ std::string memorableDish(DemoRandom &random, const Order &order)
     std::vector<std::string> names;
     for (const auto &line : order.items) {
         const auto &dishes = menu();
-        const auto dish = std::find_if(dishes.begin(), dishes.end(), [&](const Dish &d) { return d.name == line.name; });
+        const auto dish
+            = std::find_if(dishes.begin(), dishes.end(), [&](const Dish &d) { return d.name == line.name; });
         if (dish != dishes.end() && dish->course != Course::Bread && dish->course != Course::Drink) {
             names.push_back(line.name);
         }
@@ -261,7 +296,8 @@ void rateAndComment(DemoRandom &random, FeedbackEntry &entry)
         // Unhappy: the food, the service or both went wrong.
         const auto what = random.below(3);
         entry.foodRating = what == 1 ? static_cast<int>(random.between(3, 4)) : static_cast<int>(random.between(1, 2));
-        entry.serviceRating = what == 0 ? static_cast<int>(random.between(2, 4)) : static_cast<int>(random.between(1, 2));
+        entry.serviceRating
+            = what == 0 ? static_cast<int>(random.between(2, 4)) : static_cast<int>(random.between(1, 2));
         templ = entry.foodRating < 3 ? random.pick(kBadFoodComments) : random.pick(kBadServiceComments);
     } else if (roll < 36) {
         entry.foodRating = static_cast<int>(random.between(3, 4));
@@ -299,7 +335,7 @@ std::string formatIsoUtc(EpochMs ms)
     gmtime_r(&seconds, &utc);
     char buffer[96];
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
-                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, millis);
+        utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, millis);
     return buffer;
 }
 
@@ -367,7 +403,7 @@ std::optional<EpochMs> parseUtcTimestamp(const std::string &text)
 bool isIndianMobile(const std::string &phone)
 {
     return phone.size() == 10 && phone[0] >= '6' && phone[0] <= '9'
-           && std::all_of(phone.begin(), phone.end(), [](char c) { return c >= '0' && c <= '9'; });
+        && std::all_of(phone.begin(), phone.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 RestaurantData makeDemoRestaurant(EpochMs now)
@@ -428,7 +464,7 @@ RestaurantData makeDemoRestaurant(EpochMs now)
     }
 
     std::sort(entries.begin(), entries.end(),
-              [](const FeedbackEntry &a, const FeedbackEntry &b) { return a.createdAt < b.createdAt; });
+        [](const FeedbackEntry &a, const FeedbackEntry &b) { return a.createdAt < b.createdAt; });
     std::map<int, int> orderNumbers = {{1, 20417}, {2, 11862}};
     for (std::size_t i = 0; i < entries.size(); ++i) {
         auto &entry = entries[i];

@@ -28,25 +28,29 @@ bool isIndianMobile(const std::string &phone);
 // rupees as integers and the rest as reals.
 using Paise = std::int64_t;
 
-struct Outlet {
+struct Outlet
+{
     int id = 0;
     std::string name;
     std::string address;
 };
 
-struct OrderLine {
+struct OrderLine
+{
     std::string name;
     int quantity = 1;
     Paise unitPrice = 0;
 };
 
-struct Order {
+struct Order
+{
     std::string orderId;
     std::vector<OrderLine> items;
     std::string paymentType;
 };
 
-struct FeedbackEntry {
+struct FeedbackEntry
+{
     int id = 0;
     std::string customerName;
     std::string customerPhone;
@@ -60,7 +64,8 @@ struct FeedbackEntry {
     Order order;
 };
 
-struct LoyaltyMember {
+struct LoyaltyMember
+{
     std::string name;
     std::string phone;
     std::int64_t points = 0;
@@ -68,14 +73,16 @@ struct LoyaltyMember {
     int redemptions = 0;
 };
 
-struct RedemptionOption {
+struct RedemptionOption
+{
     int id = 0;
     std::string title;
     std::int64_t pointsRequired = 0;
 };
 
 // Everything one restaurant owns.
-struct RestaurantData {
+struct RestaurantData
+{
     std::string name;
     std::string location;
     std::string reviewLink;

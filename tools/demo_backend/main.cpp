@@ -11,9 +11,9 @@
 #include <httplib.h>
 
 #include <arpa/inet.h>
-#include <sys/socket.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -31,7 +31,8 @@ namespace {
 
 constexpr int kDefaultPort = 8787;
 
-struct Options {
+struct Options
+{
     std::string host = "127.0.0.1";
     int port = kDefaultPort;
 };

@@ -137,7 +137,8 @@ void postSignup(Store &store, const Request &req, Response &res)
         missingField(res, "restaurant");
         return;
     }
-    struct Field {
+    struct Field
+    {
         const Json &object;
         const char *prefix;
         const char *key;
@@ -215,8 +216,8 @@ void postCreateWaiter(Store &store, const Request &req, Response &res)
         return;
     }
     WaiterForm form;
-    for (const auto &[key, target] : {std::pair{"name", &form.name}, std::pair{"email", &form.email},
-                                      std::pair{"password", &form.password}}) {
+    for (const auto &[key, target] :
+        {std::pair{"name", &form.name}, std::pair{"email", &form.email}, std::pair{"password", &form.password}}) {
         const auto value = textField(*body, key);
         if (!value) {
             missingField(res, key);
@@ -317,8 +318,7 @@ void postVerifyOtp(Store &store, const Request &req, Response &res)
 }
 
 // For the plain reads that only need a session.
-template<typename Read>
-httplib::Server::Handler sessionRead(Store &store, Read read)
+template <typename Read> httplib::Server::Handler sessionRead(Store &store, Read read)
 {
     return [&store, read](const Request &req, Response &res) {
         if (const auto account = requireSession(store, req, res)) {

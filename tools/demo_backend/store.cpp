@@ -16,8 +16,8 @@ constexpr std::size_t kTopCustomerCount = 10;
 
 std::string lowerCase(std::string text)
 {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(
+        text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
 
@@ -25,7 +25,7 @@ bool looksLikeEmail(const std::string &email)
 {
     const auto at = email.find('@');
     return at != std::string::npos && at > 0 && at + 1 < email.size() && email.find('@', at + 1) == std::string::npos
-           && email.find_first_of(" \t\r\n") == std::string::npos;
+        && email.find_first_of(" \t\r\n") == std::string::npos;
 }
 
 // Tokens, codes and OTPs must not be guessable, so they come from the OS.
@@ -124,8 +124,8 @@ int Store::addAccount(Account account)
 const Store::Account *Store::findAccountByEmail(const std::string &email) const
 {
     const std::string key = lowerCase(email);
-    const auto found =
-        std::find_if(m_accounts.begin(), m_accounts.end(), [&](const Account &account) { return account.email == key; });
+    const auto found = std::find_if(
+        m_accounts.begin(), m_accounts.end(), [&](const Account &account) { return account.email == key; });
     return found == m_accounts.end() ? nullptr : &*found;
 }
 
@@ -209,12 +209,12 @@ Reply Store::signup(const SignupForm &form)
     restaurant.name = form.restaurantName;
     restaurant.location = form.restaurantLocation;
     restaurant.reviewLink = form.reviewLink;
-    restaurant.outlets.push_back({m_nextOutletId++, form.restaurantName + " — " + form.restaurantLocation,
-                                  form.restaurantLocation});
+    restaurant.outlets.push_back(
+        {m_nextOutletId++, form.restaurantName + " — " + form.restaurantLocation, form.restaurantLocation});
     m_restaurants.push_back(std::move(restaurant));
 
-    const int id = addAccount({0, form.email, form.password, form.name, form.phone, "manager",
-                               m_restaurants.size() - 1, std::nullopt});
+    const int id = addAccount(
+        {0, form.email, form.password, form.name, form.phone, "manager", m_restaurants.size() - 1, std::nullopt});
     const std::string token = startSession(id);
     return {201, Json{{"message", "Signup successful"}, {"token", token}}};
 }
@@ -250,10 +250,8 @@ Reply Store::outlets(int accountId) const
     const auto &restaurant = restaurantOf(accountId);
     Json list = Json::array();
     for (const auto &outlet : restaurant.outlets) {
-        list.push_back({{"id", outlet.id},
-                        {"name", outlet.name},
-                        {"address", outlet.address},
-                        {"restaurant_name", restaurant.name}});
+        list.push_back({{"id", outlet.id}, {"name", outlet.name}, {"address", outlet.address},
+            {"restaurant_name", restaurant.name}});
     }
     return {200, std::move(list)};
 }
@@ -278,8 +276,8 @@ Reply Store::createWaiter(int accountId, const WaiterForm &form)
     if (findAccountByEmail(form.email) != nullptr) {
         return message(409, "Email already registered");
     }
-    const int id = addAccount({0, form.email, form.password, form.name, {}, "waiter", manager.restaurant,
-                               static_cast<int>(form.outletId)});
+    const int id = addAccount(
+        {0, form.email, form.password, form.name, {}, "waiter", manager.restaurant, static_cast<int>(form.outletId)});
     return {201, Json{{"message", "Waiter created"}, {"id", id}}};
 }
 
@@ -306,12 +304,12 @@ Reply Store::loyaltySummary(int accountId) const
     const auto &restaurant = restaurantOf(accountId);
     const auto members = static_cast<int>(restaurant.members.size());
     const auto engaged = std::count_if(restaurant.members.begin(), restaurant.members.end(),
-                                       [](const auto &item) { return item.second.redemptions > 0; });
+        [](const auto &item) { return item.second.redemptions > 0; });
     char rate[16];
     std::snprintf(rate, sizeof rate, "%.1f%%", members == 0 ? 0.0 : 100.0 * static_cast<double>(engaged) / members);
-    return {200, Json{{"total_members", members},
-                      {"total_redemptions", restaurant.totalRedemptions},
-                      {"engagement_rate", rate}}};
+    return {200,
+        Json{
+            {"total_members", members}, {"total_redemptions", restaurant.totalRedemptions}, {"engagement_rate", rate}}};
 }
 
 Reply Store::topCustomers(int accountId) const
@@ -327,11 +325,9 @@ Reply Store::topCustomers(int accountId) const
     Json list = Json::array();
     for (std::size_t i = 0; i < ranked.size() && i < kTopCustomerCount; ++i) {
         const auto &member = *ranked[i];
-        list.push_back({{"name", member.name},
-                        {"phone", member.phone},
-                        {"points", member.points},
-                        {"last_visit", member.lastVisit ? Json(formatIsoUtc(*member.lastVisit)) : Json(nullptr)},
-                        {"tier", tierFor(member.points)}});
+        list.push_back({{"name", member.name}, {"phone", member.phone}, {"points", member.points},
+            {"last_visit", member.lastVisit ? Json(formatIsoUtc(*member.lastVisit)) : Json(nullptr)},
+            {"tier", tierFor(member.points)}});
     }
     return {200, std::move(list)};
 }
@@ -367,10 +363,8 @@ Reply Store::winBack(std::optional<int> accountId, const std::string &phone, std
         }
     }
     member.points += points;
-    return {200, Json{{"success", true},
-                      {"customer_phone", phone},
-                      {"points_added", points},
-                      {"total_points", member.points}}};
+    return {200,
+        Json{{"success", true}, {"customer_phone", phone}, {"points_added", points}, {"total_points", member.points}}};
 }
 
 Reply Store::customerByPhone(std::optional<int> accountId, const std::string &phone) const
@@ -408,8 +402,8 @@ Reply Store::sendRedemptionOtp(std::optional<int> accountId, const RedemptionReq
         }
         // A new code replaces any earlier one for the same guest.
         code = randomText(6, "0123456789");
-        m_pendingOtps[{restaurant, request.phone}] =
-            PendingOtp{code, request.optionId, std::chrono::steady_clock::now() + kOtpLifetime, 0};
+        m_pendingOtps[{restaurant, request.phone}]
+            = PendingOtp{code, request.optionId, std::chrono::steady_clock::now() + kOtpLifetime, 0};
     }
     if (m_notifyOtp) {
         m_notifyOtp(request.phone, code);

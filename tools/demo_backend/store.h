@@ -23,14 +23,16 @@ namespace demo {
 
 using Json = nlohmann::ordered_json;
 
-struct Reply {
+struct Reply
+{
     int status = 200;
     Json body;
 };
 
 Reply message(int status, const std::string &text);
 
-struct SignupForm {
+struct SignupForm
+{
     std::string email;
     std::string password;
     std::string name;
@@ -40,21 +42,24 @@ struct SignupForm {
     std::string reviewLink;
 };
 
-struct WaiterForm {
+struct WaiterForm
+{
     std::string name;
     std::string email;
     std::string password;
     std::int64_t outletId = 0;
 };
 
-struct RedemptionRequest {
+struct RedemptionRequest
+{
     std::string phone;
     std::int64_t optionId = 0;
     std::string tableNumber;
     std::string otp; // verification only
 };
 
-class Store {
+class Store
+{
 public:
     // Told about every one-time code created, so that the demo can show it:
     // there is no real phone to send it to.
@@ -85,7 +90,8 @@ public:
     Reply verifyRedemptionOtp(std::optional<int> accountId, const RedemptionRequest &request);
 
 private:
-    struct Account {
+    struct Account
+    {
         int id = 0;
         std::string email; // lower case
         std::string password;
@@ -96,7 +102,8 @@ private:
         std::optional<int> outletId;
     };
 
-    struct PendingOtp {
+    struct PendingOtp
+    {
         std::string code;
         std::int64_t optionId = 0;
         std::chrono::steady_clock::time_point expires;
@@ -114,8 +121,8 @@ private:
     mutable std::mutex m_mutex;
     OtpNotifier m_notifyOtp;
     std::vector<RestaurantData> m_restaurants; // the first one is the demo restaurant
-    std::vector<Account> m_accounts;           // id = index + 1
-    std::map<std::string, int> m_sessions;     // token -> account id
+    std::vector<Account> m_accounts; // id = index + 1
+    std::map<std::string, int> m_sessions; // token -> account id
     std::map<std::pair<std::size_t, std::string>, PendingOtp> m_pendingOtps; // (restaurant, phone)
     std::set<std::string> m_redemptionCodes;
     std::vector<RedemptionOption> m_options;
