@@ -16,12 +16,16 @@ void requireToken(const char *message)
         throw ApiException(QString::fromUtf8(message));
 }
 
-Json decodeObject(const Http::Response &response)
+Json requireObject(Json value)
 {
-    Json value = JsonText::parse(response.text());
     if (!value.is_object())
         throw TypeException(QStringLiteral("expected a JSON object, got: ") + JsonText::textForm(value));
     return value;
+}
+
+Json decodeObject(const Http::Response &response)
+{
+    return requireObject(JsonText::parse(response.text()));
 }
 
 Json decodeArray(const Http::Response &response, bool itemsAreObjects)
@@ -178,14 +182,10 @@ QCoro::Task<Json> ApiService::verifyRedemptionOtp(
         object("customer_phone", customerPhone, "redemption_option_id", redemptionOptionId, "otp", otp, "table_number",
             tableNumber));
     // The answer is decoded before its status is judged: the failure message comes from it.
-    const Json value = JsonText::parse(response.text());
+    Json value = requireObject(JsonText::parse(response.text()));
     if (response.status != 200) {
-        if (!value.is_object())
-            throw TypeException(QStringLiteral("expected a JSON object, got: ") + JsonText::textForm(value));
         const Json &message = JsonText::member(value, "message");
         throw ApiException(message.is_null() ? QStringLiteral("Redemption failed") : JsonText::textForm(message));
     }
-    if (!value.is_object())
-        throw TypeException(QStringLiteral("expected a JSON object, got: ") + JsonText::textForm(value));
     co_return value;
 }
