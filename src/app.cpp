@@ -1,10 +1,13 @@
 #include "app.h"
 
 #include "core/console.h"
+#include "core/errors.h"
 #include "core/env_file.h"
 #include "screens/dashboard_screen.h"
 #include "screens/feedback_list_screen.h"
 #include "screens/login_screen.h"
+#include "screens/qr/qr_generator_screen.h"
+#include "screens/update/update_prompt.h"
 #include "services/auth_service.h"
 #include "services/update_service.h"
 #include "ui/busy_indicator.h"
@@ -42,18 +45,54 @@ QCoro::Task<> InitialScreenSelector::_initializeApp()
 
     QPointer<QWidget> self(this);
     std::optional<Json> updateData;
-    if (Env::value(QStringLiteral("ENABLE_UPDATER")) == QLatin1String("true"))
-        updateData = co_await UpdateService::checkForUpdate();
-    else
-        consoleLine(QStringLiteral("Updater disabled via .env"));
+    // Nothing may end this task early: whatever fails, start-up goes on to the session restore.
+    try {
+        if (Env::value(QStringLiteral("ENABLE_UPDATER")) == QLatin1String("true"))
+            updateData = co_await UpdateService::checkForUpdate();
+        else
+            consoleLine(QStringLiteral("Updater disabled via .env"));
+    } catch (...) {
+        consoleLine(QStringLiteral("Update check failed: unexpected error"));
+        updateData.reset();
+    }
     consoleLine(QStringLiteral("Update data received: ")
         + (updateData ? JsonText::textForm(*updateData) : QStringLiteral("null")));
+    if (updateData && isMounted(self)) {
+        // Handed over without waiting: the prompt runs beside the session restore.
+        QTimer::singleShot(0, this, [this, data = std::move(*updateData)] { _handleUpdate(data); });
+    }
 
-    co_await AuthService::loadToken();
+    try {
+        co_await AuthService::loadToken();
+    } catch (...) {
+        // loadToken recovers by itself; without a session the login screen shows.
+    }
     if (!isMounted(self))
         co_return;
     m_loading = false;
     _build();
+}
+
+void InitialScreenSelector::_handleUpdate(const Json &updateData)
+{
+    if (m_updateInProgress) {
+        consoleLine(QStringLiteral("Update already in progress. Ignoring duplicate call."));
+        return;
+    }
+    m_updateInProgress = true;
+    try {
+        // An unusable document (no installer address or digest, bad flags) downloads nothing.
+        const UpdateRules::UpdatePlan plan = UpdateRules::readPlan(updateData);
+        consoleLine(QStringLiteral("Update available. APK URL: ") + plan.installerUrl);
+        auto *prompt = new UpdatePrompt(plan, this);
+        connect(prompt, &UpdatePrompt::gaveUp, this, [this] { m_updateInProgress = false; });
+    } catch (const Failure &e) {
+        m_updateInProgress = false;
+        MessageBar::show(this, QStringLiteral("Update failed: ") + e.displayText());
+    } catch (const std::exception &e) {
+        m_updateInProgress = false;
+        MessageBar::show(this, QStringLiteral("Update failed: ") + QString::fromUtf8(e.what()));
+    }
 }
 
 void InitialScreenSelector::_build()
@@ -96,6 +135,7 @@ ManagerDashboardApp::ManagerDashboardApp(QWidget *parent)
                 return new DashboardScreen(*AuthService::role);
             }},
         {QStringLiteral("/feedback"), [] { return static_cast<QWidget *>(new FeedbackListScreen); }},
+        {QStringLiteral("/qr"), [] { return static_cast<QWidget *>(new QRGeneratorScreen); }},
     });
     m_navigator->push(new InitialScreenSelector);
 

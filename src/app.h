@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/json.h"
 #include "ui/theme.h"
 
 #include <QMainWindow>
@@ -27,7 +28,10 @@ Q_SIGNALS:
     void ready();
 
 private:
+    friend class TestUpdatePrompt;
     QCoro::Task<> _initializeApp();
+    // Opens the update prompt for a found update; a second call while one runs is ignored.
+    void _handleUpdate(const Json &updateData);
     void _build();
 
     bool m_loading = true;

@@ -4,19 +4,101 @@
 #include "core/env_file.h"
 #include "core/errors.h"
 #include "core/http.h"
+#include "core/platform.h"
+#include "core/update_rules.h"
 
-#include <cmath>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
+
+#include <memory>
 
 namespace {
 
-qint64 truncatedNumber(const Json &value, const char *key)
+// Wakes the download loop when the reply has more bytes or has finished.
+class Wake : public QObject
 {
-    if (const auto integer = JsonText::asInteger(value))
-        return *integer;
-    if (value.is_number_float() && std::isfinite(value.get<double>()))
-        return static_cast<qint64>(std::trunc(value.get<double>()));
-    throw TypeException(
-        QStringLiteral("\"%1\" is not a number: %2").arg(QString::fromLatin1(key), JsonText::textForm(value)));
+    Q_OBJECT
+Q_SIGNALS:
+    void fired();
+};
+
+// The size the progress reports use: Content-Length, or -1 when unknown or compressed.
+qint64 announcedSize(const QNetworkReply *reply)
+{
+    if (!reply->rawHeader("Content-Encoding").isEmpty())
+        return -1;
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    return length.isValid() ? length.toLongLong() : -1;
+}
+
+QCoro::Task<> streamToFile(QUrl url, QString target, UpdateService::Progress onProgress)
+{
+    QFile file(target);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw ApiException(QStringLiteral("Cannot write %1: %2").arg(target, file.errorString()));
+
+    QNetworkRequest request(url);
+    request.setRawHeader("Connection", "close");
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setTransferTimeout(int(UpdateService::downloadStallTimeout.count()));
+    QNetworkReply *reply = Http::network()->get(request);
+    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> guard(reply, [](QNetworkReply *r) {
+        if (!r->isFinished())
+            r->abort();
+        r->deleteLater();
+    });
+    Wake wake;
+    QObject::connect(reply, &QNetworkReply::readyRead, &wake, &Wake::fired);
+    QObject::connect(reply, &QNetworkReply::finished, &wake, &Wake::fired);
+
+    std::optional<Failure> failure;
+    qint64 received = 0;
+    for (;;) {
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) {
+            failure = ApiException(QStringLiteral("Download failed with status %1").arg(status.toInt()));
+            break;
+        }
+        const QByteArray chunk = reply->readAll();
+        if (!chunk.isEmpty()) {
+            if (file.write(chunk) != chunk.size()) {
+                failure = ApiException(QStringLiteral("Cannot write %1: %2").arg(target, file.errorString()));
+                break;
+            }
+            received += chunk.size();
+            const qint64 total = announcedSize(reply);
+            if (total != -1 && onProgress)
+                onProgress(received, total);
+        }
+        if (reply->isFinished())
+            break;
+        co_await qCoro(&wake, &Wake::fired);
+    }
+    if (!failure && reply->error() == QNetworkReply::OperationCanceledError)
+        failure = TimeoutException(
+            QStringLiteral("no data for %1 s").arg(UpdateService::downloadStallTimeout.count() / 1000));
+    else if (!failure && reply->error() != QNetworkReply::NoError)
+        failure = NetworkException(reply->errorString());
+    else if (!failure && announcedSize(reply) >= 0 && received != announcedSize(reply))
+        // A cut connection can end quietly with a short body.
+        failure = NetworkException(
+            QStringLiteral("Connection closed after %1 of %2 bytes").arg(received).arg(announcedSize(reply)));
+    if (!failure && !file.flush())
+        failure = ApiException(QStringLiteral("Cannot write %1: %2").arg(target, file.errorString()));
+    file.close();
+    if (failure) {
+        file.remove();
+        throw *failure;
+    }
 }
 
 } // namespace
@@ -31,35 +113,19 @@ QString UpdateService::versionUrl()
 
 qint64 UpdateService::runningBuild(const QString &version)
 {
-    const int plus = version.indexOf(QLatin1Char('+'));
-    bool ok = false;
-    const qint64 build = plus < 0 ? 0 : version.mid(plus + 1).toLongLong(&ok);
-    if (!ok)
-        throw ApiException(QStringLiteral("No build number in product version \"%1\"").arg(version));
-    return build;
+    return UpdateRules::buildNumber(version);
 }
 
 std::optional<Json> UpdateService::decide(Json document, qint64 running)
 {
-    if (!document.is_object())
-        throw TypeException(QStringLiteral("version document is not an object"));
-    const qint64 server = truncatedNumber(JsonText::member(document, "build_number"), "build_number");
-    const Json &minValue = JsonText::member(document, "min_supported_build");
-    const qint64 minimum = minValue.is_null() ? 0 : truncatedNumber(minValue, "min_supported_build");
-    consoleLine(QStringLiteral("Server build: %1").arg(server));
-    if (running < minimum) {
-        document["mandatory_block"] = true;
-        return document;
-    }
-    if (running >= server)
-        return std::nullopt;
-    return document;
+    return UpdateRules::decide(std::move(document), running);
 }
 
 QCoro::Task<std::optional<Json>> UpdateService::checkForUpdate()
 {
+    QString error;
     try {
-        const qint64 running = runningBuild(productVersion);
+        const qint64 running = runningBuild(productVersionOverride.value_or(Platform::productVersion()));
         consoleLine(QStringLiteral("Current build: %1").arg(running));
         const QString url = versionUrl();
         Http::Request request;
@@ -71,9 +137,65 @@ QCoro::Task<std::optional<Json>> UpdateService::checkForUpdate()
         Json document = JsonText::parse(response.text());
         consoleLine(QStringLiteral("VERSION URL: ") + url);
         consoleLine(QStringLiteral("SERVER RESPONSE: ") + JsonText::textForm(document));
+        if (!document.is_object())
+            throw TypeException(QStringLiteral("version document is not an object"));
+        const qint64 server = UpdateRules::truncatedBuild(JsonText::member(document, "build_number"), "build_number");
+        consoleLine(QStringLiteral("Server build: %1").arg(server));
         co_return decide(std::move(document), running);
     } catch (const Failure &e) {
-        consoleLine(QStringLiteral("Update check failed: ") + e.displayText());
+        error = e.displayText();
+    } catch (const nlohmann::json::exception &) {
+        // The reader's own text quotes the document; it stays off the console.
+        error = QStringLiteral("FormatException: the version document is not valid JSON");
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    } catch (...) {
+        error = QStringLiteral("unexpected error");
     }
+    consoleLine(QStringLiteral("Update check failed: ") + error);
     co_return std::nullopt;
 }
+
+QString UpdateService::installerPath()
+{
+    return Platform::documentsFolder() + QStringLiteral("/update.exe");
+}
+
+QCoro::Task<QString> UpdateService::downloadWindowsExe(QString url, Progress onProgress)
+{
+    const QString target = installerPath();
+    const QFileInfo info(target);
+    if ((info.exists() || info.isSymLink()) && !QFile::remove(target))
+        throw ApiException(QStringLiteral("Cannot delete the previous installer %1").arg(target));
+    if (!QDir().mkpath(info.absolutePath()))
+        throw ApiException(QStringLiteral("Cannot create the folder %1").arg(info.absolutePath()));
+    co_await streamToFile(Http::parseUrl(url), target, std::move(onProgress));
+    co_return target;
+}
+
+QCoro::Task<bool> UpdateService::verifyFile(QString path, QString expected)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ApiException(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    constexpr qint64 slice = 1 << 20;
+    while (!file.atEnd()) {
+        const QByteArray bytes = file.read(slice);
+        if (bytes.isEmpty() && file.error() != QFileDevice::NoError)
+            throw ApiException(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+        hash.addData(bytes);
+        // Let the window paint between slices of a large installer.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    }
+    co_return UpdateRules::digestMatches(QString::fromLatin1(hash.result().toHex()), expected);
+}
+
+QCoro::Task<> UpdateService::installWindowsExe(QString path)
+{
+    Platform::startInstaller(path);
+    co_await QCoro::sleepFor(std::chrono::seconds(1));
+    QCoreApplication::exit(0);
+}
+
+#include "update_service.moc"

@@ -6,15 +6,24 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
+#include <functional>
 #include <optional>
 
-// Learns from the update host's version document whether a newer build is published.
+// The self-update against the update host: the version check, the installer download into the
+// Documents folder, its digest check and its start.
 class UpdateService
 {
 public:
     UpdateService() = delete;
 
+    // The version document: connection and answer together.
     static constexpr std::chrono::milliseconds checkTimeout{15000};
+    // The installer download has no overall bound, but a host that sends nothing for this long
+    // ends it, so that a mandatory prompt cannot stay open for good.
+    static constexpr std::chrono::milliseconds downloadStallTimeout{60000};
+
+    using Progress = std::function<void(qint64 received, qint64 total)>;
 
     // VERSION_URL + "/version.json"; throws ApiException when the key is absent.
     static QString versionUrl();
@@ -25,6 +34,18 @@ public:
     // Decides on a fetched document for the running build (steps after the download).
     static std::optional<Json> decide(Json document, qint64 running);
 
-    // The product version this build was stamped with ("1.0.0+N"); tests may replace it.
-    static inline QString productVersion = QStringLiteral(VORNEX_PRODUCT_VERSION);
+    // Documents folder + "/update.exe".
+    static QString installerPath();
+    // Downloads the installer into installerPath(), reporting (received, total) after each
+    // written chunk when the size is known. Returns the path; throws on any failure, after
+    // removing the partly written file.
+    static QCoro::Task<QString> downloadWindowsExe(QString url, Progress onProgress);
+    // True when the file's SHA-256, as 64 lower-case hex digits, equals expected exactly.
+    // Reads the file in slices, yielding between them. Throws when it cannot be read.
+    static QCoro::Task<bool> verifyFile(QString path, QString expected);
+    // Starts the installer (throws when it cannot), then ends the console with code 0 a second later.
+    static QCoro::Task<> installWindowsExe(QString path);
+
+    // Replaces the product version read from the executable (tests only).
+    static inline std::optional<QString> productVersionOverride;
 };

@@ -172,7 +172,39 @@ struct LoopbackBackend::Impl
     std::map<Key, std::deque<ScriptedResponse>> onceScripts;
 
     void handle(const httplib::Request &req, httplib::Response &res);
+    void answerInTwoParts(const ScriptedResponse &script, httplib::Response &res, std::uint64_t generation);
 };
+
+void LoopbackBackend::Impl::answerInTwoParts(
+    const ScriptedResponse &script, httplib::Response &res, std::uint64_t generation)
+{
+    res.status = script.status;
+    const auto body = std::make_shared<const std::string>(script.body);
+    const std::size_t first = std::min(*script.holdAfter, body->size());
+    // Returns false when the backend stops while holding: the connection then closes.
+    const auto sendFrom = [this, body, first, generation](std::size_t offset, httplib::DataSink &sink) {
+        if (offset < first)
+            return sink.write(body->data() + offset, first - offset);
+        std::unique_lock lock(mutex);
+        wake.wait(lock, [&] { return stopping || releaseGeneration != generation; });
+        if (stopping)
+            return false;
+        lock.unlock();
+        return offset >= body->size() || sink.write(body->data() + offset, body->size() - offset);
+    };
+    if (script.noContentLength) {
+        res.set_chunked_content_provider(script.contentType, [sendFrom, body](std::size_t offset, httplib::DataSink &sink) {
+            if (offset >= body->size()) {
+                sink.done();
+                return true;
+            }
+            return sendFrom(offset, sink);
+        });
+    } else {
+        res.set_content_provider(body->size(), script.contentType,
+            [sendFrom](std::size_t offset, std::size_t, httplib::DataSink &sink) { return sendFrom(offset, sink); });
+    }
+}
 
 void LoopbackBackend::Impl::handle(const httplib::Request &req, httplib::Response &res)
 {
@@ -207,7 +239,10 @@ void LoopbackBackend::Impl::handle(const httplib::Request &req, httplib::Respons
     if (stopping)
         script = ScriptedResponse{.status = 503, .body = "backend stopped", .contentType = "text/plain"};
     lock.unlock();
-    answer(script, res);
+    if (script.holdAfter)
+        answerInTwoParts(script, res, generation);
+    else
+        answer(script, res);
 }
 
 LoopbackBackend::LoopbackBackend()

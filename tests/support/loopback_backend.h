@@ -52,6 +52,9 @@ struct ScriptedResponse
     bool dropConnection = false;
     // Announce a Content-Length of max(body size, 1), send this many bytes, close.
     std::optional<std::size_t> truncateAfter = {};
+    // Send this many bytes of the body, hold until release() (the rest follows) or destruction
+    // (the connection closes). With or without Content-Length, as noContentLength says.
+    std::optional<std::size_t> holdAfter = {};
 };
 
 class LoopbackBackend

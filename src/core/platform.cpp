@@ -1,0 +1,117 @@
+#include "core/platform.h"
+
+#include "core/errors.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+
+#include <knownfolders.h>
+#include <shlobj.h>
+
+#include <vector>
+#endif
+
+namespace Platform {
+
+namespace {
+
+#ifdef Q_OS_WIN
+// ProductVersion of the first language of the executable's VERSIONINFO; empty when it has none.
+QString resourceProductVersion()
+{
+    const std::wstring path = QDir::toNativeSeparators(QCoreApplication::applicationFilePath()).toStdWString();
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
+    if (size == 0)
+        return {};
+    std::vector<char> data(size);
+    if (!GetFileVersionInfoW(path.c_str(), 0, size, data.data()))
+        return {};
+    struct LangCodePage
+    {
+        WORD language;
+        WORD codePage;
+    } *translation = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void **>(&translation), &length)
+        || length < sizeof(LangCodePage))
+        return {};
+    const QString key = QStringLiteral("\\StringFileInfo\\%1%2\\ProductVersion")
+                            .arg(translation->language, 4, 16, QLatin1Char('0'))
+                            .arg(translation->codePage, 4, 16, QLatin1Char('0'));
+    wchar_t *value = nullptr;
+    if (!VerQueryValueW(data.data(), key.toStdWString().c_str(), reinterpret_cast<void **>(&value), &length)
+        || length == 0)
+        return {};
+    return QString::fromWCharArray(value, int(length) - 1); // length counts the terminating zero
+}
+
+QString knownDocumentsFolder()
+{
+    PWSTR path = nullptr;
+    QString folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Documents, KF_FLAG_DEFAULT, nullptr, &path)))
+        folder = QDir::fromNativeSeparators(QString::fromWCharArray(path));
+    CoTaskMemFree(path);
+    return folder;
+}
+#else
+QString knownDocumentsFolder()
+{
+    // Reads XDG_DOCUMENTS_DIR from user-dirs.dirs; falls back to ~/Documents itself.
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+#endif
+
+} // namespace
+
+QString productVersion()
+{
+#ifdef Q_OS_WIN
+    return resourceProductVersion();
+#else
+    return QStringLiteral(VORNEX_PRODUCT_VERSION);
+#endif
+}
+
+QString documentsFolderFrom(const QString &knownFolder, const QString &homeFolder)
+{
+    if (!knownFolder.isEmpty())
+        return knownFolder;
+    return homeFolder + QStringLiteral("/Documents");
+}
+
+QString documentsFolder()
+{
+    return documentsFolderFrom(knownDocumentsFolder(), QDir::homePath());
+}
+
+ProcessStart installerStart(const QString &filePath, bool windows)
+{
+    return ProcessStart{filePath, {}, !windows};
+}
+
+void startInstaller(const QString &filePath)
+{
+#ifdef Q_OS_WIN
+    const ProcessStart start = installerStart(filePath, true);
+#else
+    const ProcessStart start = installerStart(filePath, false);
+#endif
+    if (start.grantOwnerExecute
+        && !QFile::setPermissions(start.program, QFile::permissions(start.program) | QFile::ExeOwner))
+        throw ApiException(QStringLiteral("Cannot make the installer executable: %1").arg(start.program));
+    // No shell: the file is the program. An installer that asks for elevation is started through
+    // the elevation prompt by Qt itself on Windows.
+    if (!QProcess::startDetached(start.program, start.arguments, QDir::currentPath()))
+        throw ApiException(QStringLiteral("Cannot start the installer: %1").arg(start.program));
+}
+
+} // namespace Platform

@@ -1,0 +1,97 @@
+#include "screens/update/update_prompt.h"
+
+#include "core/console.h"
+#include "core/errors.h"
+#include "screens/update/update_dialog.h"
+#include "services/update_service.h"
+#include "ui/message_bar.h"
+
+#include <QFile>
+#include <QMainWindow>
+#include <QTimer>
+
+namespace {
+
+// The widget the dialog covers: the main window's central area, so the message bar stays in it.
+QWidget *coveredArea(QWidget *host)
+{
+    QWidget *window = host->window();
+    if (auto *main = qobject_cast<QMainWindow *>(window); main && main->centralWidget())
+        return main->centralWidget();
+    return window;
+}
+
+} // namespace
+
+UpdatePrompt::UpdatePrompt(UpdateRules::UpdatePlan plan, QWidget *host)
+    : QObject(host->window())
+    , m_plan(std::move(plan))
+    , m_area(coveredArea(host))
+{
+    setObjectName(QStringLiteral("updatePrompt"));
+    m_dialog = new UpdateDialog(m_area, !m_plan.mandatory);
+    m_dialog->open();
+    // Started once, right after the dialog is first shown; closing the dialog does not stop it.
+    if (!m_downloadStarted) {
+        m_downloadStarted = true;
+        QTimer::singleShot(0, this, [this] { (void)_download(); });
+    }
+}
+
+void UpdatePrompt::_onProgress(qint64 received, qint64 total)
+{
+    if (m_dialog)
+        m_dialog->setProgress(UpdateRules::progressOf(received, total));
+}
+
+QCoro::Task<> UpdatePrompt::_download()
+{
+    QPointer<UpdatePrompt> self(this);
+    QString error;
+    try {
+        const QString path
+            = co_await UpdateService::downloadWindowsExe(m_plan.installerUrl, [self](qint64 received, qint64 total) {
+                  if (self)
+                      self->_onProgress(received, total);
+              });
+        if (!self)
+            co_return;
+        consoleLine(QStringLiteral("Windows download finished: ") + path);
+        const bool verified = co_await UpdateService::verifyFile(path, m_plan.expectedDigest);
+        if (!self)
+            co_return;
+        if (!verified) {
+            // The next start meets the update again; nothing to tell the user now.
+            QFile::remove(path);
+            if (m_dialog)
+                m_dialog->closeDialog();
+            Q_EMIT gaveUp();
+            deleteLater();
+            co_return;
+        }
+        if (m_dialog)
+            m_dialog->closeDialog();
+        co_await UpdateService::installWindowsExe(path);
+        co_return;
+    } catch (const Failure &e) {
+        error = e.displayText();
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    } catch (...) {
+        error = QStringLiteral("unexpected error");
+    }
+    if (self)
+        _fail(error);
+}
+
+void UpdatePrompt::_fail(const QString &errorText)
+{
+    const QString path = UpdateService::installerPath();
+    if (QFile::exists(path))
+        QFile::remove(path);
+    if (m_dialog)
+        m_dialog->closeDialog();
+    Q_EMIT gaveUp();
+    MessageBar::show(m_area, QStringLiteral("Update failed: ") + errorText);
+    deleteLater();
+}
