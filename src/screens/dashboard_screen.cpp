@@ -1,6 +1,10 @@
 #include "screens/dashboard_screen.h"
 
 #include "screens/feedback_list_screen.h"
+#include "screens/loyalty/loyalty_manager_screen.h"
+#include "screens/redeem/redeem_points_screen.h"
+#include "screens/sms/send_sms_card.h"
+#include "screens/waiter/create_waiter_screen.h"
 #include "ui/app_bar.h"
 #include "ui/icons.h"
 #include "ui/navigator.h"
@@ -187,11 +191,11 @@ DashboardScreen::DashboardScreen(const QString &role, QWidget *parent)
     const std::vector<Feature> features = {
         {"Feedback Listing", "feedback", blue, false, [] { return static_cast<QWidget *>(new FeedbackListScreen); }},
         {"QR Code Generator", "qr_code", green, true, {}},
-        {"Loyalty Program", "loyalty", orange, true, {}},
+        {"Loyalty Program", "loyalty", orange, true, [] { return static_cast<QWidget *>(new LoyaltyManagerScreen); }},
         {"Analytics", "analytics", deepPurple, true, {}},
-        {"Create Waiter", "person_add", blue, true, {}},
-        {"Redeem Points", "person_add", blue, false, {}},
-        {"Send SMS", "sms", teal, false, {}},
+        {"Create Waiter", "person_add", blue, true, [] { return static_cast<QWidget *>(new CreateWaiterScreen); }},
+        {"Redeem Points", "person_add", blue, false, [] { return static_cast<QWidget *>(new RedeemPointsScreen); }},
+        {"Send SMS", "sms", teal, false, [] { return static_cast<QWidget *>(new SendSmsScreen); }},
     };
     const bool manager = role == QLatin1String("manager");
     for (const Feature &feature : features) {

@@ -1,9 +1,13 @@
 // Loopback demo backend for trying the console by hand.
 //
-//   demo_backend [--host 127.0.0.1] [--port N]
+//   demo_backend [--host 127.0.0.1] [--port N] [--key-file PATH]
 //
 // Port 0 picks any free port. Everything is kept in memory and starts afresh
-// on every run; SIGINT or SIGTERM stops the server.
+// on every run, except the key that signs session tokens: it comes from the
+// environment variable VORNEX_DEMO_TOKEN_KEY or from the key file (by default
+// demo_backend.key beside the executable), which is written with a random key
+// at the first start. With the same key, tokens issued before a restart stay
+// valid. SIGINT or SIGTERM stops the server.
 
 #include "server.h"
 #include "store.h"
@@ -16,8 +20,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <atomic>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,14 +47,19 @@ struct Options
 {
     std::string host = "127.0.0.1";
     int port = kDefaultPort;
+    std::string keyFile;
 };
 
 void printUsage(std::ostream &out)
 {
-    out << "Usage: demo_backend [--host 127.0.0.1] [--port N]\n"
-           "  --host  loopback address to bind (default 127.0.0.1)\n"
-           "  --port  TCP port, 0 for any free port (default "
-        << kDefaultPort << ")\n";
+    out << "Usage: demo_backend [--host 127.0.0.1] [--port N] [--key-file PATH]\n"
+           "  --host      loopback address to bind (default 127.0.0.1)\n"
+           "  --port      TCP port, 0 for any free port (default "
+        << kDefaultPort
+        << ")\n"
+           "  --key-file  file with the key that signs session tokens, created at first start\n"
+           "              (default demo_backend.key beside the executable; the environment\n"
+           "              variable VORNEX_DEMO_TOKEN_KEY takes precedence)\n";
 }
 
 // Only loopback: this server hands out tokens for well-known demo passwords.
@@ -61,9 +78,11 @@ std::optional<Options> parseArguments(int argc, char **argv)
             printUsage(std::cout);
             std::exit(0);
         }
-        if ((arg == "--host" || arg == "--port") && i + 1 < argc) {
+        if ((arg == "--host" || arg == "--port" || arg == "--key-file") && i + 1 < argc) {
             const std::string value = argv[++i];
-            if (arg == "--host") {
+            if (arg == "--key-file") {
+                options.keyFile = value;
+            } else if (arg == "--host") {
                 options.host = value == "localhost" ? "127.0.0.1" : value;
                 if (!isLoopback(options.host)) {
                     std::cerr << "demo_backend: --host must be a loopback IPv4 address such as 127.0.0.1\n";
@@ -84,6 +103,71 @@ std::optional<Options> parseArguments(int argc, char **argv)
         return std::nullopt;
     }
     return options;
+}
+
+std::string defaultKeyFile()
+{
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) {
+        return "demo_backend.key";
+    }
+    std::string exe(path, static_cast<std::size_t>(length));
+    const auto slash = exe.rfind('/');
+    return (slash == std::string::npos ? std::string(".") : exe.substr(0, slash)) + "/demo_backend.key";
+}
+
+std::string trimmedLine(const std::string &text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// The token-signing key: from the environment, else from the key file, which a first start
+// creates (owner-only) with 32 random bytes in hex. Nothing when the file can be neither read
+// nor created.
+std::optional<std::string> loadTokenKey(const std::string &keyFile)
+{
+    if (const char *fromEnv = std::getenv("VORNEX_DEMO_TOKEN_KEY"); fromEnv != nullptr && *fromEnv != '\0') {
+        return std::string(fromEnv);
+    }
+    {
+        std::ifstream in(keyFile);
+        if (in) {
+            std::stringstream content;
+            content << in.rdbuf();
+            std::string key = trimmedLine(content.str());
+            if (!key.empty()) {
+                return key;
+            }
+            std::cerr << "demo_backend: the key file " << keyFile << " is empty\n";
+            return std::nullopt;
+        }
+    }
+    std::random_device device;
+    std::string key;
+    static const char hex[] = "0123456789abcdef";
+    for (int i = 0; i < 32; ++i) {
+        const auto byte = device() & 0xFF;
+        key += hex[byte >> 4];
+        key += hex[byte & 0xF];
+    }
+    const int fd = open(keyFile.c_str(), O_WRONLY | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+        std::cerr << "demo_backend: cannot create the key file " << keyFile << ": " << std::strerror(errno) << "\n";
+        return std::nullopt;
+    }
+    const std::string line = key + "\n";
+    const bool written = write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    close(fd);
+    if (!written) {
+        std::cerr << "demo_backend: cannot write the key file " << keyFile << "\n";
+        return std::nullopt;
+    }
+    return key;
 }
 
 demo::EpochMs nowMs()
@@ -110,12 +194,20 @@ int main(int argc, char **argv)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
+    const auto tokenKey = loadTokenKey(options->keyFile.empty() ? defaultKeyFile() : options->keyFile);
+    if (!tokenKey) {
+        return 1;
+    }
+
     std::mutex consoleMutex;
-    demo::Store store(nowMs(), [&consoleMutex](const std::string &phone, const std::string &otp) {
-        // The demo plays the guest's phone, so the code is shown here.
-        const std::lock_guard lock(consoleMutex);
-        std::cout << "Demo OTP for " << phone << ": " << otp << std::endl;
-    });
+    demo::Store store(
+        nowMs(),
+        [&consoleMutex](const std::string &phone, const std::string &otp) {
+            // The demo plays the guest's phone, so the code is shown here, on its own console only.
+            const std::lock_guard lock(consoleMutex);
+            std::cout << "Demo OTP for " << phone << ": " << otp << std::endl;
+        },
+        *tokenKey);
 
     httplib::Server server;
     demo::setUpRoutes(server, store);

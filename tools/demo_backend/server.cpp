@@ -254,7 +254,12 @@ void postSms(Store &store, const Request &req, Response &res)
         missingField(res, "outlet_id");
         return;
     }
-    respond(res, store.sendSms(*account, *phone, textField(*body, "table").value_or(""), *outletId));
+    const Reply reply = store.sendSms(*account, *phone, textField(*body, "table").value_or(""), *outletId);
+    if (reply.status == 200) {
+        // Neither the guest's number nor the table goes to the log.
+        logLine("SMS recorded, not sent (outbox: " + std::to_string(store.outboxSize()) + ")");
+    }
+    respond(res, reply);
 }
 
 void getCustomerByPhone(Store &store, const Request &req, Response &res)

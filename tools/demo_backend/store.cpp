@@ -1,5 +1,9 @@
 #include "store.h"
 
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -13,6 +17,72 @@ constexpr auto kOtpLifetime = std::chrono::minutes(5);
 constexpr int kMaxOtpAttempts = 5;
 constexpr std::size_t kMinPasswordLength = 6;
 constexpr std::size_t kTopCustomerCount = 10;
+constexpr std::int64_t kTokenLifetimeSeconds = 30LL * 24 * 60 * 60;
+
+std::string base64Url(const std::string &bytes)
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::string out;
+    std::uint32_t buffer = 0;
+    int bits = 0;
+    for (const unsigned char c : bytes) {
+        buffer = (buffer << 8) | c;
+        bits += 8;
+        while (bits >= 6) {
+            bits -= 6;
+            out += alphabet[(buffer >> bits) & 0x3F];
+        }
+    }
+    if (bits > 0) {
+        out += alphabet[(buffer << (6 - bits)) & 0x3F];
+    }
+    return out;
+}
+
+std::optional<std::string> fromBase64Url(const std::string &text)
+{
+    std::string out;
+    std::uint32_t buffer = 0;
+    int bits = 0;
+    for (const char c : text) {
+        int value = -1;
+        if (c >= 'A' && c <= 'Z') {
+            value = c - 'A';
+        } else if (c >= 'a' && c <= 'z') {
+            value = c - 'a' + 26;
+        } else if (c >= '0' && c <= '9') {
+            value = c - '0' + 52;
+        } else if (c == '-') {
+            value = 62;
+        } else if (c == '_') {
+            value = 63;
+        } else {
+            return std::nullopt;
+        }
+        buffer = (buffer << 6) | static_cast<std::uint32_t>(value);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out += static_cast<char>((buffer >> bits) & 0xFF);
+        }
+    }
+    return out;
+}
+
+std::string hmacSha256(const std::string &key, const std::string &data)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char *>(data.data()),
+        data.size(), digest, &length);
+    return std::string(reinterpret_cast<const char *>(digest), length);
+}
+
+std::int64_t unixSeconds()
+{
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
 
 std::string lowerCase(std::string text)
 {
@@ -49,7 +119,7 @@ Json money(Paise paise)
 
 std::string tierFor(std::int64_t points)
 {
-    return points >= 500 ? "Gold" : points >= 200 ? "Silver" : "Bronze";
+    return points >= 500 ? "Platinum" : points >= 350 ? "Diamond" : points >= 200 ? "Gold" : "Silver";
 }
 
 Json feedbackJson(const FeedbackEntry &entry, const std::string &restaurantName)
@@ -101,8 +171,9 @@ Reply message(int status, const std::string &text)
     return {status, Json{{"message", text}}};
 }
 
-Store::Store(EpochMs now, OtpNotifier notifyOtp)
+Store::Store(EpochMs now, OtpNotifier notifyOtp, std::string tokenKey)
     : m_notifyOtp(std::move(notifyOtp))
+    , m_tokenKey(std::move(tokenKey))
     , m_options(redemptionCatalogue())
 {
     m_restaurants.push_back(makeDemoRestaurant(now));
@@ -147,14 +218,16 @@ RestaurantData &Store::restaurantOf(std::optional<int> accountId)
     return m_restaurants[restaurantIndexOf(accountId)];
 }
 
+// A token is "<payload>.<signature>", both base64url: the payload names the account (id and
+// e-mail, so that an account made after a restart under the same id is not taken over) and
+// when it was issued; the signature is HMAC-SHA256 over the payload with the demo's key. Nothing
+// is kept in memory, so a console's stored session survives a restart of the demo.
 std::string Store::startSession(int accountId)
 {
-    std::string token;
-    do {
-        token = randomText(40, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
-    } while (m_sessions.count(token) != 0);
-    m_sessions[token] = accountId;
-    return token;
+    const Account &account = m_accounts[static_cast<std::size_t>(accountId) - 1];
+    const std::string payload
+        = base64Url(Json{{"sub", accountId}, {"email", account.email}, {"iat", unixSeconds()}}.dump());
+    return payload + "." + base64Url(hmacSha256(m_tokenKey, payload));
 }
 
 std::optional<RedemptionOption> Store::findOption(std::int64_t id) const
@@ -169,12 +242,38 @@ std::optional<RedemptionOption> Store::findOption(std::int64_t id) const
 
 std::optional<int> Store::accountForToken(const std::string &token) const
 {
-    const std::lock_guard lock(m_mutex);
-    const auto found = m_sessions.find(token);
-    if (found == m_sessions.end()) {
+    const auto dot = token.find('.');
+    if (dot == std::string::npos || token.find('.', dot + 1) != std::string::npos) {
         return std::nullopt;
     }
-    return found->second;
+    const std::string payload = token.substr(0, dot);
+    const auto signature = fromBase64Url(token.substr(dot + 1));
+    const std::string expected = hmacSha256(m_tokenKey, payload);
+    if (!signature || signature->size() != expected.size()
+        || CRYPTO_memcmp(signature->data(), expected.data(), expected.size()) != 0) {
+        return std::nullopt;
+    }
+    const auto text = fromBase64Url(payload);
+    if (!text) {
+        return std::nullopt;
+    }
+    const Json claims = Json::parse(*text, nullptr, false);
+    if (!claims.is_object() || !claims.contains("sub") || !claims["sub"].is_number_integer()
+        || !claims.contains("email") || !claims["email"].is_string() || !claims.contains("iat")
+        || !claims["iat"].is_number_integer()) {
+        return std::nullopt;
+    }
+    const auto issued = claims["iat"].get<std::int64_t>();
+    if (unixSeconds() - issued > kTokenLifetimeSeconds) {
+        return std::nullopt;
+    }
+    const auto id = claims["sub"].get<std::int64_t>();
+    const std::lock_guard lock(m_mutex);
+    if (id < 1 || static_cast<std::size_t>(id) > m_accounts.size()
+        || m_accounts[static_cast<std::size_t>(id) - 1].email != claims["email"].get<std::string>()) {
+        return std::nullopt;
+    }
+    return static_cast<int>(id);
 }
 
 Reply Store::login(const std::string &email, const std::string &password)
@@ -281,7 +380,7 @@ Reply Store::createWaiter(int accountId, const WaiterForm &form)
     return {201, Json{{"message", "Waiter created"}, {"id", id}}};
 }
 
-Reply Store::sendSms(int accountId, const std::string &phone, const std::string &table, std::int64_t outletId) const
+Reply Store::sendSms(int accountId, const std::string &phone, const std::string &table, std::int64_t outletId)
 {
     if (!isIndianMobile(phone)) {
         return message(400, "Invalid phone number");
@@ -295,7 +394,14 @@ Reply Store::sendSms(int accountId, const std::string &phone, const std::string 
         return message(400, "Unknown outlet");
     }
     // Nothing is really sent: the demo has no SMS gateway.
+    m_outbox.push_back({phone, table, outletId});
     return {200, Json{{"success", true}, {"message", "SMS sent"}}};
+}
+
+std::size_t Store::outboxSize() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_outbox.size();
 }
 
 Reply Store::loyaltySummary(int accountId) const

@@ -65,9 +65,12 @@ public:
     // there is no real phone to send it to.
     using OtpNotifier = std::function<void(const std::string &phone, const std::string &otp)>;
 
-    Store(EpochMs now, OtpNotifier notifyOtp);
+    // Session tokens are signed with tokenKey, so that they stay valid when the demo restarts
+    // with the same key.
+    Store(EpochMs now, OtpNotifier notifyOtp, std::string tokenKey);
 
-    // The account behind a bearer token, if the token belongs to a session.
+    // The account behind a bearer token, if the token carries a valid signature and names an
+    // account that exists.
     std::optional<int> accountForToken(const std::string &token) const;
 
     Reply login(const std::string &email, const std::string &password);
@@ -77,7 +80,9 @@ public:
     Reply orderDetails(const std::string &tableNumber, EpochMs feedbackTime) const;
     Reply outlets(int accountId) const;
     Reply createWaiter(int accountId, const WaiterForm &form);
-    Reply sendSms(int accountId, const std::string &phone, const std::string &table, std::int64_t outletId) const;
+    // Recorded in the outbox, never sent: the demo has no SMS gateway.
+    Reply sendSms(int accountId, const std::string &phone, const std::string &table, std::int64_t outletId);
+    std::size_t outboxSize() const;
     Reply loyaltySummary(int accountId) const;
     Reply topCustomers(int accountId) const;
     Reply redemptionOptions() const;
@@ -122,7 +127,14 @@ private:
     OtpNotifier m_notifyOtp;
     std::vector<RestaurantData> m_restaurants; // the first one is the demo restaurant
     std::vector<Account> m_accounts; // id = index + 1
-    std::map<std::string, int> m_sessions; // token -> account id
+    std::string m_tokenKey;
+    struct OutboxSms
+    {
+        std::string phone;
+        std::string table;
+        std::int64_t outletId = 0;
+    };
+    std::vector<OutboxSms> m_outbox;
     std::map<std::pair<std::size_t, std::string>, PendingOtp> m_pendingOtps; // (restaurant, phone)
     std::set<std::string> m_redemptionCodes;
     std::vector<RedemptionOption> m_options;

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QLabel>
+
+// A customer's tier as a rounded chip in the tier's colour.
+class TierChip : public QLabel
+{
+    Q_OBJECT
+public:
+    TierChip(const QString &text, QRgb color, QWidget *parent = nullptr);
+
+    QColor chipColor() const { return m_color; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_color;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "screens/redeem/redeem_dialog.h"
+
+class TextField;
+
+// "Confirm Table Number": the table field with "Cancel" and "Continue".
+class TableNumberDialog : public RedeemDialog
+{
+    Q_OBJECT
+public:
+    explicit TableNumberDialog(QWidget *screen);
+
+    QString tableText() const;
+
+Q_SIGNALS:
+    void continuePressed();
+
+private:
+    TextField *m_table;
+};
