@@ -4,7 +4,7 @@
 #include "core/errors.h"
 #include "core/env_file.h"
 #include "screens/dashboard_screen.h"
-#include "screens/feedback_list_screen.h"
+#include "screens/feedback/feedback_list_screen.h"
 #include "screens/login_screen.h"
 #include "screens/qr/qr_generator_screen.h"
 #include "screens/update/update_prompt.h"

@@ -4,7 +4,8 @@
 // ctest runs each benchmark once (VORNEX_BENCH_ONCE); run the executable directly for figures.
 
 #include "core/json.h"
-#include "screens/feedback_list_screen.h"
+#include "screens/feedback/feedback_card_list.h"
+#include "screens/feedback/feedback_list_screen.h"
 #include "ui/theme.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 // What a feedback card derives from its entry: dates in local and UTC form, colours, verdicts,
-// and the integer readings of the win-back dialog.
+// the integer readings of the win-back dialog, and the texts of the order-details sheet.
 
 #include "core/feedback_format.h"
 
@@ -36,6 +36,10 @@ private Q_SLOTS:
     void integerReadings();
     void cardTexts_data();
     void cardTexts();
+    void verdictMarkup_data();
+    void verdictMarkup();
+    void orderTexts_data();
+    void orderTexts();
 };
 
 void TestFeedbackFormat::readsDatesInTheLocalZone_data()
@@ -292,6 +296,74 @@ void TestFeedbackFormat::cardTexts()
     QCOMPARE(card.tableNumber.value_or(QString()), tableNumber);
     if (drawable)
         QCOMPARE(card.feedbackTime, QStringLiteral("2024-03-05 14:30:00.000Z"));
+}
+
+void TestFeedbackFormat::verdictMarkup_data()
+{
+    QTest::addColumn<QString>("verdict");
+    QTest::addColumn<QString>("html");
+
+    const QString span = QStringLiteral("<span style=\"font-family:'Noto Color Emoji'\">");
+    QTest::newRow("attention") << "⚠️ Needs Attention" << span + "⚠️</span> Needs Attention";
+    QTest::newRow("excellent") << "✅ Excellent" << span + "✅</span> Excellent";
+    QTest::newRow("no space") << "🙂" << span + "🙂</span>";
+    QTest::newRow("markup escaped") << "<b> & <i>" << span + "&lt;b&gt;</span> &amp; &lt;i&gt;";
+}
+
+void TestFeedbackFormat::verdictMarkup()
+{
+    QFETCH(QString, verdict);
+    QFETCH(QString, html);
+    QCOMPARE(verdictRichText(verdict), html);
+}
+
+void TestFeedbackFormat::orderTexts_data()
+{
+    QTest::addColumn<QByteArray>("order");
+    QTest::addColumn<QString>("name"); // "-": not text
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<QString>("lineTotal");
+    QTest::addColumn<QString>("payment"); // "-": not text
+    QTest::addColumn<QString>("grandTotal");
+
+    QTest::newRow("complete") << QByteArray(R"({"items":[{"name":"Paneer Tikka","quantity":2,"unit_price":250.0,)"
+                                            R"("total_price":500}],"payment_type":"UPI","grand_total":580.5})")
+                              << "Paneer Tikka"
+                              << "Qty: 2 x ₹250.0"
+                              << "₹500"
+                              << "UPI"
+                              << "₹580.5";
+    QTest::newRow("missing values read null") << QByteArray(R"({"items":[{}]})") << "-"
+                                              << "Qty: null x ₹null"
+                                              << "₹null"
+                                              << "-"
+                                              << "₹null";
+    QTest::newRow("values not text") << QByteArray(R"({"items":[{"name":12,"quantity":"2","unit_price":[1],)"
+                                                   R"("total_price":null}],"payment_type":5,"grand_total":"100"})")
+                                     << "-"
+                                     << "Qty: 2 x ₹[1]"
+                                     << "₹null"
+                                     << "-"
+                                     << "₹100";
+}
+
+void TestFeedbackFormat::orderTexts()
+{
+    QFETCH(QByteArray, order);
+    QFETCH(QString, name);
+    QFETCH(QString, quantity);
+    QFETCH(QString, lineTotal);
+    QFETCH(QString, payment);
+    QFETCH(QString, grandTotal);
+
+    const Json value = Json::parse(order.toStdString());
+    const OrderLineTexts line = orderLineTexts(value["items"][0]);
+    QCOMPARE(line.name.value_or(QStringLiteral("-")), name);
+    QCOMPARE(line.quantity, quantity);
+    QCOMPARE(line.total, lineTotal);
+    const OrderSummaryTexts summary = orderSummaryTexts(value);
+    QCOMPARE(summary.payment.value_or(QStringLiteral("-")), payment);
+    QCOMPARE(summary.grandTotal, grandTotal);
 }
 
 QTEST_GUILESS_MAIN(TestFeedbackFormat)

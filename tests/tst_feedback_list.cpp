@@ -2,10 +2,11 @@
 // colours and verdicts, the failure and empty states, the order-details sheet and the win-back
 // dialog, and the requests they send.
 
-#include "screens/feedback_list_screen.h"
+#include "screens/feedback/feedback_list_screen.h"
 
 #include "core/env_file.h"
 #include "core/json.h"
+#include "screens/feedback/feedback_card_list.h"
 #include "services/auth_service.h"
 #include "support/loopback_backend.h"
 #include "support/test_host.h"
@@ -169,6 +170,8 @@ private Q_SLOTS:
     void lateAnswerAfterCloseChangesNothing_data();
     void lateAnswerAfterCloseChangesNothing();
     void nonTextPhoneFailsSave();
+    void doubleClickSendsOneRequestPerAction_data();
+    void doubleClickSendsOneRequestPerAction();
 
 private:
     bool openWith(const Json &entries);
@@ -179,6 +182,7 @@ private:
     QWidget *body() const { return child<QWidget>(m_screen, "feedbackBody"); }
     QWidget *dialog() const;
     bool click(QWidget *widget);
+    bool doubleClick(QWidget *widget);
     bool openDialog(int cardIndex);
     std::size_t count(const std::string &method, const std::string &path) const;
     std::vector<testsupport::RecordedRequest> requestsTo(const std::string &path) const;
@@ -239,6 +243,17 @@ bool TestFeedbackList::click(QWidget *widget)
     if (!widget || !widget->isVisible() || !widget->isEnabled())
         return false;
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    return true;
+}
+
+// A double click as the window system reports it (press, release, press, release in quick
+// succession), so that the widget also gets its double-click event.
+bool TestFeedbackList::doubleClick(QWidget *widget)
+{
+    if (!widget || !widget->isVisible() || !widget->isEnabled())
+        return false;
+    QWidget *top = widget->window();
+    QTest::mouseDClick(top->windowHandle(), Qt::LeftButton, {}, widget->mapTo(top, widget->rect().center()));
     return true;
 }
 
@@ -942,6 +957,50 @@ void TestFeedbackList::nonTextPhoneFailsSave()
     QTRY_COMPARE(m_host->message(), QStringLiteral("Failed: TypeError: customer_phone is int, expected String"));
     QVERIFY(child(dialog(), "savePointsButton")->isEnabled());
     QCOMPARE(count("POST", winBackPath), std::size_t(0));
+}
+
+void TestFeedbackList::doubleClickSendsOneRequestPerAction_data()
+{
+    QTest::addColumn<int>("sendStatus");
+    QTest::newRow("sent") << 200;
+    QTest::newRow("refused") << 500;
+}
+
+void TestFeedbackList::doubleClickSendsOneRequestPerAction()
+{
+    QFETCH(int, sendStatus);
+    QVERIFY(openWith(Json::array({entry("Asha", 3, 4)})));
+    QVERIFY(openDialog(0));
+    QWidget *d = dialog();
+    auto *save = child(d, "savePointsButton");
+    auto *send = child(d, "sendButton");
+
+    m_backend->scriptOnce("POST", winBackPath, {.body = "{}", .delayMs = 300});
+    QVERIFY(doubleClick(save));
+    QTRY_VERIFY(send->isEnabled());
+    QCOMPARE(m_host->message(), QStringLiteral("Points saved to DB"));
+    QCOMPARE(requestsTo(winBackPath).size(), std::size_t(1));
+
+    // Every request reaches the backend at once; an answer 300 ms later shows that no second
+    // request followed the first.
+    m_backend->scriptOnce("POST", winBackPath, {.status = sendStatus, .body = "{}", .delayMs = 300});
+    QVERIFY(doubleClick(send));
+    QVERIFY(!send->isEnabled()); // idle while its request runs
+    QVERIFY(child(d, "cancelButton")->isEnabled());
+    if (sendStatus == 200) {
+        QTRY_COMPARE(m_host->message(), QStringLiteral("Message sent successfully"));
+        QTRY_VERIFY(!dialog());
+        QCOMPARE(requestsTo(winBackPath).size(), std::size_t(2));
+        return;
+    }
+    QTRY_COMPARE(m_host->message(), QStringLiteral("Error: Exception: Failed to win back customer"));
+    QCOMPARE(requestsTo(winBackPath).size(), std::size_t(2));
+    // A failed send can be tried again, once.
+    QVERIFY(send->isEnabled());
+    m_backend->scriptOnce("POST", winBackPath, {.body = "{}"});
+    QVERIFY(click(send));
+    QTRY_VERIFY(!dialog());
+    QCOMPARE(requestsTo(winBackPath).size(), std::size_t(3));
 }
 
 QTEST_MAIN(TestFeedbackList)

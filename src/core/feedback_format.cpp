@@ -302,4 +302,36 @@ CardData cardData(const Json &entry)
     return card;
 }
 
+QString verdictRichText(const QString &verdict)
+{
+    const qsizetype space = verdict.indexOf(QLatin1Char(' '));
+    const QString emoji = verdict.left(space);
+    const QString words = space < 0 ? QString() : verdict.mid(space);
+    return QStringLiteral("<span style=\"font-family:'Noto Color Emoji'\">") + emoji.toHtmlEscaped()
+        + QStringLiteral("</span>") + words.toHtmlEscaped();
+}
+
+OrderLineTexts orderLineTexts(const Json &item)
+{
+    using JsonText::member;
+    using JsonText::textForm;
+    OrderLineTexts line;
+    if (const Json &name = member(item, "name"); name.is_string())
+        line.name = JsonText::toQString(name);
+    line.quantity = QStringLiteral("Qty: ") + textForm(member(item, "quantity")) + QStringLiteral(" x ₹")
+        + textForm(member(item, "unit_price"));
+    line.total = QStringLiteral("₹") + textForm(member(item, "total_price"));
+    return line;
+}
+
+OrderSummaryTexts orderSummaryTexts(const Json &order)
+{
+    using JsonText::member;
+    OrderSummaryTexts summary;
+    if (const Json &payment = member(order, "payment_type"); payment.is_string())
+        summary.payment = JsonText::toQString(payment);
+    summary.grandTotal = QStringLiteral("₹") + JsonText::textForm(member(order, "grand_total"));
+    return summary;
+}
+
 } // namespace FeedbackFormat

@@ -69,4 +69,27 @@ struct CardData
 
 CardData cardData(const Json &entry);
 
+// A verdict as rich text, its leading emoji in the colour emoji font: Qt ignores the emoji
+// variation selector, so "⚠️" would otherwise come out as a monochrome glyph. The rest is escaped.
+QString verdictRichText(const QString &verdict);
+
+// What one line of an order shows, as label texts.
+struct OrderLineTexts
+{
+    std::optional<QString> name; // only when name is text
+    QString quantity; // "Qty: 2 x ₹250.0"
+    QString total; // "₹500"
+};
+
+OrderLineTexts orderLineTexts(const Json &item);
+
+// The order's footer values.
+struct OrderSummaryTexts
+{
+    std::optional<QString> payment; // only when payment_type is text
+    QString grandTotal; // "₹580.5"
+};
+
+OrderSummaryTexts orderSummaryTexts(const Json &order);
+
 } // namespace FeedbackFormat

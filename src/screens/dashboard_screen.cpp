@@ -1,6 +1,6 @@
 #include "screens/dashboard_screen.h"
 
-#include "screens/feedback_list_screen.h"
+#include "screens/feedback/feedback_list_screen.h"
 #include "screens/loyalty/loyalty_manager_screen.h"
 #include "screens/redeem/redeem_points_screen.h"
 #include "screens/sms/send_sms_card.h"
