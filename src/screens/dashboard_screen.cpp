@@ -1,6 +1,8 @@
 #include "screens/dashboard_screen.h"
 
+#include "screens/analytics/analytics_screen.h"
 #include "screens/feedback/feedback_list_screen.h"
+#include "screens/qr/qr_generator_screen.h"
 #include "screens/loyalty/loyalty_manager_screen.h"
 #include "screens/redeem/redeem_points_screen.h"
 #include "screens/sms/send_sms_card.h"
@@ -190,9 +192,9 @@ DashboardScreen::DashboardScreen(const QString &role, QWidget *parent)
     const QRgb blue = 0xFF2196F3, green = 0xFF4CAF50, orange = 0xFFFF9800, deepPurple = 0xFF673AB7, teal = 0xFF009688;
     const std::vector<Feature> features = {
         {"Feedback Listing", "feedback", blue, false, [] { return static_cast<QWidget *>(new FeedbackListScreen); }},
-        {"QR Code Generator", "qr_code", green, true, {}},
+        {"QR Code Generator", "qr_code", green, true, [] { return static_cast<QWidget *>(new QRGeneratorScreen); }},
         {"Loyalty Program", "loyalty", orange, true, [] { return static_cast<QWidget *>(new LoyaltyManagerScreen); }},
-        {"Analytics", "analytics", deepPurple, true, {}},
+        {"Analytics", "analytics", deepPurple, true, [] { return static_cast<QWidget *>(new AnalyticsScreen); }},
         {"Create Waiter", "person_add", blue, true, [] { return static_cast<QWidget *>(new CreateWaiterScreen); }},
         {"Redeem Points", "person_add", blue, false, [] { return static_cast<QWidget *>(new RedeemPointsScreen); }},
         {"Send SMS", "sms", teal, false, [] { return static_cast<QWidget *>(new SendSmsScreen); }},

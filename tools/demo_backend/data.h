@@ -33,6 +33,10 @@ struct Outlet
     int id = 0;
     std::string name;
     std::string address;
+    // The payment QR: the image uploaded last, and what the outlet list shows for it (its
+    // address, or the UPI link saved instead); absent when neither was given.
+    std::string gpayQrImage = {};
+    std::optional<std::string> gpayQrValue = {};
 };
 
 struct OrderLine

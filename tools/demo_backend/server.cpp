@@ -1,5 +1,7 @@
 #include "server.h"
 
+#include "analytics.h"
+#include "qr_routes.h"
 #include "store.h"
 
 #include <httplib.h>
@@ -358,6 +360,14 @@ void setUpRoutes(httplib::Server &server, Store &store)
     });
     server.Post("/api/redemption/redeem/send-otp", route(postSendOtp));
     server.Post("/api/redemption/redeem/verify", route(postVerifyOtp));
+    for (const auto &[path, report] : analyticsRoutes()) {
+        server.Get(path, [&store, report](const Request &req, Response &res) {
+            if (const auto account = requireSession(store, req, res)) {
+                respond(res, report(store, *account));
+            }
+        });
+    }
+    setUpQrRoutes(server, store);
 
     server.set_payload_max_length(kMaxBodyBytes);
 

@@ -350,7 +350,8 @@ Reply Store::outlets(int accountId) const
     Json list = Json::array();
     for (const auto &outlet : restaurant.outlets) {
         list.push_back({{"id", outlet.id}, {"name", outlet.name}, {"address", outlet.address},
-            {"restaurant_name", restaurant.name}});
+            {"restaurant_name", restaurant.name},
+            {"gpay_qr_value", outlet.gpayQrValue ? Json(*outlet.gpayQrValue) : Json(nullptr)}});
     }
     return {200, std::move(list)};
 }

@@ -87,6 +87,12 @@ public:
     Reply topCustomers(int accountId) const;
     Reply redemptionOptions() const;
 
+    // The table QR screen: the restaurant profile, and each outlet's payment QR image or UPI link.
+    Reply restaurantProfile(int accountId) const;
+    Reply saveGpayQr(int accountId, std::int64_t outletId, std::string image);
+    Reply saveGpayUpi(int accountId, std::int64_t outletId, const std::string &upiLink);
+    std::optional<std::string> gpayQrImage(int accountId, std::int64_t outletId) const;
+
     // These also serve callers without a session; they then act on the demo
     // restaurant.
     Reply winBack(std::optional<int> accountId, const std::string &phone, std::int64_t points);

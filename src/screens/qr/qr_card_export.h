@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+#include <optional>
+
+class QWidget;
+
+// The exported form of a shown QR card.
+namespace QrCardExport {
+
+inline constexpr qreal pixelRatio = 3.0;
+
+// The card's box rendered at three image pixels per logical pixel, with alpha (nothing painted
+// outside its rounded outline). A null image when there is no card or it has never been laid out.
+QImage renderCard(QWidget *card);
+
+// renderCard encoded as PNG; absent when there is no card to capture.
+std::optional<QByteArray> capturePng(QWidget *card);
+
+} // namespace QrCardExport

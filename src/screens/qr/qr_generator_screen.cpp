@@ -1,0 +1,511 @@
+#include "screens/qr/qr_generator_screen.h"
+
+#include "core/console.h"
+#include "core/env_file.h"
+#include "core/errors.h"
+#include "core/http.h"
+#include "core/qr_export_rules.h"
+#include "core/qr_files.h"
+#include "core/qr_multipart.h"
+#include "core/qr_payload.h"
+#include "screens/qr/qr_card.h"
+#include "screens/qr/qr_card_export.h"
+#include "screens/qr/qr_requests.h"
+#include "screens/qr/qr_share.h"
+#include "ui/busy_indicator.h"
+#include "ui/icons.h"
+#include "ui/message_bar.h"
+#include "ui/navigator.h"
+#include "ui/page_layout.h"
+#include "ui/text_field.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace {
+
+const QString imageFilter = QStringLiteral("Images (*.jpg *.jpeg *.png *.bmp *.webp *.gif *.tif *.tiff *.apng)");
+
+QString failureText(const std::exception &error)
+{
+    if (const auto *failure = dynamic_cast<const Failure *>(&error))
+        return failure->displayText();
+    // Library messages may quote the bytes they choked on; they stay off the screen.
+    return QStringLiteral("Exception: Unexpected error");
+}
+
+// JSON text to a value; every reader failure is a FormatException without the text read.
+Json parseJson(const QString &text)
+{
+    try {
+        return JsonText::parse(text);
+    } catch (const Failure &) {
+        throw;
+    } catch (const std::exception &) {
+        throw FormatException(QStringLiteral("Invalid JSON"));
+    }
+}
+
+QString tokenLine(const std::optional<QString> &token)
+{
+    return QStringLiteral("🔐 Token read from secure storage: ")
+        + (token ? QStringLiteral("YES") : QStringLiteral("NO"));
+}
+
+QPushButton *actionButton(QWidget *parent, const QString &text, const QString &icon, const QString &objectName)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    button->setAccessibleName(text);
+    if (!icon.isEmpty())
+        button->setIcon(Icons::icon(icon, parent->palette().color(QPalette::ButtonText), 20));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setMinimumHeight(36);
+    return button;
+}
+
+} // namespace
+
+QRGeneratorScreen::QRGeneratorScreen(QWidget *parent)
+    : QWidget(parent)
+    , m_backendUrl(Env::value(QStringLiteral("API_URL")))
+    , m_frontendUrl(Env::value(QStringLiteral("FRONTEND_URL")))
+{
+    setObjectName(QStringLiteral("qrGeneratorScreen"));
+    const FormPage page = buildFormPage(this, tr("QR Code Generator"), 540);
+    QFrame *form = page.card;
+    QVBoxLayout *layout = page.cardLayout;
+
+    auto *outletLabel = new QLabel(tr("Select Outlet"), form);
+    outletLabel->setProperty("role", QStringLiteral("fieldLabel"));
+    m_outletCombo = new QComboBox(form);
+    m_outletCombo->setObjectName(QStringLiteral("outletCombo"));
+    m_outletCombo->setAccessibleName(tr("Select Outlet"));
+    m_outletCombo->setPlaceholderText(tr("Select Outlet"));
+    m_outletCombo->setMinimumHeight(38);
+    outletLabel->setBuddy(m_outletCombo);
+    m_outletError = new QLabel(form);
+    m_outletError->setObjectName(QStringLiteral("outletError"));
+    m_outletError->setProperty("role", QStringLiteral("fieldError"));
+    m_outletError->hide();
+    auto *outletBox = new QVBoxLayout;
+    outletBox->setSpacing(4);
+    outletBox->addWidget(outletLabel);
+    outletBox->addWidget(m_outletCombo);
+    outletBox->addWidget(m_outletError);
+    layout->addLayout(outletBox);
+
+    m_tableField = new TextField(tr("Table Number"), QStringLiteral("table"), form);
+    m_tableField->setValidator([](const QString &text) { return text.isEmpty() ? tr("Required") : QString(); });
+    layout->addWidget(m_tableField);
+
+    m_uploadButton
+        = actionButton(form, tr("Upload GPay QR"), QStringLiteral("qr_code"), QStringLiteral("uploadGpayButton"));
+    m_uploadBusy = new BusyIndicator(form, 20, 2);
+    m_uploadBusy->setObjectName(QStringLiteral("uploadBusyIndicator"));
+    m_uploadBusy->setAccessibleName(tr("Uploading"));
+    m_uploadBusy->hide();
+    auto *uploadRow = new QHBoxLayout;
+    uploadRow->setSpacing(12);
+    uploadRow->addWidget(m_uploadButton);
+    uploadRow->addWidget(m_uploadBusy);
+    uploadRow->addStretch(1);
+    layout->addLayout(uploadRow);
+
+    m_upiField = new TextField(tr("Enter UPI ID or upi:// link (fallback)"), QStringLiteral("upi"), form);
+    m_upiField->edit()->setPlaceholderText(QStringLiteral("name@bank  OR  upi://pay?pa=name@bank&cu=INR"));
+    layout->addWidget(m_upiField);
+
+    m_saveUpiButton = actionButton(form, tr("Save UPI"), QStringLiteral("save"), QStringLiteral("saveUpiButton"));
+    layout->addWidget(m_saveUpiButton, 0, Qt::AlignLeft);
+
+    m_generateButton = actionButton(form, tr("Generate QR"), QString(), QStringLiteral("generateButton"));
+    m_generateButton->setProperty("role", QStringLiteral("primary"));
+    layout->addSpacing(6);
+    layout->addWidget(m_generateButton);
+
+    m_cardArea = new QWidget(form);
+    m_cardArea->setObjectName(QStringLiteral("qrCardArea"));
+    auto *cardColumn = new QVBoxLayout(m_cardArea);
+    cardColumn->setContentsMargins(0, 12, 0, 0);
+    cardColumn->setSpacing(12);
+    m_card = new QrCard;
+    auto *shadow = new QrCardShadow(m_card, m_cardArea);
+    cardColumn->addWidget(shadow, 0, Qt::AlignHCenter);
+    m_downloadButton
+        = actionButton(m_cardArea, tr("Download"), QStringLiteral("download"), QStringLiteral("downloadButton"));
+    m_shareButton = actionButton(m_cardArea, tr("Share"), QStringLiteral("share"), QStringLiteral("shareButton"));
+    auto *exportRow = new QHBoxLayout;
+    exportRow->setSpacing(16);
+    exportRow->addStretch(1);
+    exportRow->addWidget(m_downloadButton);
+    exportRow->addWidget(m_shareButton);
+    exportRow->addStretch(1);
+    cardColumn->addLayout(exportRow);
+    m_cardArea->hide();
+    layout->addWidget(m_cardArea);
+
+    connect(m_outletCombo, &QComboBox::activated, this, &QRGeneratorScreen::_onOutletActivated);
+    connect(m_tableField->edit(), &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_tableText = text;
+        // The label follows the field at once; the code changes only at the next generation.
+        m_card->setTableText(text);
+    });
+    connect(m_generateButton, &QPushButton::clicked, this, &QRGeneratorScreen::_generateQR);
+    connect(m_downloadButton, &QPushButton::clicked, this, &QRGeneratorScreen::_downloadSingleQR);
+    connect(m_shareButton, &QPushButton::clicked, this, &QRGeneratorScreen::_shareSingleQR);
+    connect(m_uploadButton, &QPushButton::clicked, this, &QRGeneratorScreen::_addGpayQr);
+    connect(m_saveUpiButton, &QPushButton::clicked, this, [this] { (void)_saveManualUpi(); });
+    _refresh();
+}
+
+void QRGeneratorScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    // From the event loop, once the screen is in its window (the message bar needs it).
+    QTimer::singleShot(0, this, &QRGeneratorScreen::_start);
+}
+
+void QRGeneratorScreen::_start()
+{
+    consoleLine(QStringLiteral("📌 Base URL: ") + m_backendUrl.value_or(QStringLiteral("null")));
+    consoleLine(QStringLiteral("📌 Frontend URL: ") + m_frontendUrl.value_or(QStringLiteral("null")));
+    if (!_configured()) {
+        QStringList missing;
+        if (!m_backendUrl)
+            missing << QStringLiteral("API_URL");
+        if (!m_frontendUrl)
+            missing << QStringLiteral("FRONTEND_URL");
+        _say(tr("QR Code Generator unavailable: %1 missing in assets/.env").arg(missing.join(QStringLiteral(" and "))));
+        return;
+    }
+    (void)_fetchRestaurantData();
+    (void)_fetchOutlets();
+}
+
+void QRGeneratorScreen::_say(const QString &text)
+{
+    MessageBar::show(this, text);
+}
+
+QCoro::Task<> QRGeneratorScreen::_fetchRestaurantData()
+{
+    QPointer<QWidget> self(this);
+    consoleLine(QStringLiteral("🏪 _fetchRestaurantData called"));
+    try {
+        const std::optional<QString> token = co_await QrRequests::readToken();
+        if (!isMounted(self))
+            co_return;
+        consoleLine(tokenLine(token));
+        const Http::Response response
+            = co_await Http::send(QrRequests::get(*m_backendUrl, QStringLiteral("/api/restaurants/me"), token));
+        if (!isMounted(self))
+            co_return;
+        consoleLine(QStringLiteral("⬅️ /api/restaurants/me status: ") + QString::number(response.status));
+        if (response.status != 200) {
+            consoleLine(QStringLiteral("⬅️ /api/restaurants/me body: ")
+                + QrPayload::oneLine(QString::fromUtf8(response.body)));
+            throw ApiException(QStringLiteral("Failed to load restaurant info: ") + QString::number(response.status));
+        }
+        const QString body = response.text();
+        consoleLine(QStringLiteral("⬅️ /api/restaurants/me body: ") + QrPayload::oneLine(body));
+        const Json data = parseJson(body);
+        consoleLine(QStringLiteral("📥 /api/restaurants/me response: ") + QrPayload::oneLine(JsonText::textForm(data)));
+        consoleLine(QStringLiteral("🧩 Outlets decoded type: ") + QrPayload::kindName(data));
+        consoleLine(QStringLiteral("🧩 Outlets decoded value: ") + QrPayload::oneLine(JsonText::textForm(data)));
+        const QrPayload::RestaurantProfile profile = QrPayload::readRestaurantProfile(data);
+        m_restaurantName = profile.name;
+        m_restaurantSlug = profile.slug;
+        _refresh();
+    } catch (const std::exception &error) {
+        if (isMounted(self))
+            _say(QStringLiteral("Error fetching restaurant info: ") + failureText(error));
+    }
+}
+
+QCoro::Task<> QRGeneratorScreen::_fetchOutlets()
+{
+    QPointer<QWidget> self(this);
+    consoleLine(QStringLiteral("🏬 _fetchOutlets called"));
+    try {
+        const std::optional<QString> token = co_await QrRequests::readToken();
+        if (!isMounted(self))
+            co_return;
+        consoleLine(tokenLine(token));
+        consoleLine(QStringLiteral("🚀 Fetching outlets..."));
+        const Http::Response response
+            = co_await Http::send(QrRequests::get(*m_backendUrl, QStringLiteral("/api/outlets"), token));
+        if (!isMounted(self))
+            co_return;
+        consoleLine(QStringLiteral("⬅️ /api/outlets status: ") + QString::number(response.status));
+        if (response.status != 200) {
+            consoleLine(QStringLiteral("⬅️ /api/outlets raw body: ")
+                + QrPayload::oneLine(QString::fromUtf8(response.body)));
+            throw ApiException(QStringLiteral("Failed to load outlets"));
+        }
+        const QString body = response.text();
+        consoleLine(QStringLiteral("⬅️ /api/outlets raw body: ") + QrPayload::oneLine(body));
+        _applyOutlets(QrPayload::readOutletRecords(parseJson(body)));
+        consoleLine(QStringLiteral("✅ _outlets length: ") + QString::number(m_outlets.size()));
+    } catch (const std::exception &error) {
+        if (isMounted(self))
+            _say(QStringLiteral("Error fetching outlets: ") + failureText(error));
+    }
+}
+
+void QRGeneratorScreen::_applyOutlets(std::vector<Json> outlets)
+{
+    m_outlets = std::move(outlets);
+    const QSignalBlocker block(m_outletCombo);
+    m_outletCombo->clear();
+    for (std::size_t i = 0; i < m_outlets.size(); ++i) {
+        const Json &record = m_outlets[i];
+        if (!QrPayload::isSelectableOutlet(record)) {
+            consoleLine(QStringLiteral("⚠️ Outlet #%1 left out of the drop-down: \"id\" must be an integer and "
+                                       "\"name\" a text")
+                            .arg(i + 1));
+            continue;
+        }
+        const qint64 id = *JsonText::asInteger(record["id"]);
+        m_outletCombo->addItem(JsonText::toQString(record["name"]), QVariant::fromValue(id));
+    }
+    // The selection survives a reload; an outlet that has gone shows no item.
+    m_outletCombo->setCurrentIndex(
+        m_selectedOutletId ? m_outletCombo->findData(QVariant::fromValue(*m_selectedOutletId)) : -1);
+    _refresh();
+}
+
+void QRGeneratorScreen::_onOutletActivated(int index)
+{
+    if (index < 0)
+        return;
+    m_selectedOutletId = m_outletCombo->itemData(index).toLongLong();
+    m_outletError->hide();
+    m_outletCombo->setAccessibleDescription(QString());
+    _refresh();
+}
+
+void QRGeneratorScreen::_refresh()
+{
+    const bool selected = _configured() && m_selectedOutletId.has_value();
+    m_uploadButton->setEnabled(selected);
+    m_saveUpiButton->setEnabled(selected);
+    m_generateButton->setEnabled(selected);
+    m_uploadBusy->setVisible(m_uploads > 0);
+    m_card->setRestaurantName(m_restaurantName);
+    m_cardArea->setVisible(m_payload.has_value());
+}
+
+void QRGeneratorScreen::_generateQR()
+{
+    const bool outletValid = m_selectedOutletId.has_value();
+    if (!outletValid) {
+        m_outletError->setText(tr("Select an outlet"));
+        m_outletError->show();
+        m_outletCombo->setAccessibleDescription(m_outletError->text());
+    } else {
+        m_outletError->hide();
+        m_outletCombo->setAccessibleDescription(QString());
+    }
+    const bool tableValid = m_tableField->validate();
+    if (!outletValid || !tableValid || !_configured())
+        return;
+
+    const QString payload = QrPayload::tablePayload(*m_frontendUrl, m_restaurantSlug, *m_selectedOutletId, m_tableText);
+    QrMatrix matrix;
+    try {
+        matrix = QrMatrix::encode(payload);
+    } catch (const std::length_error &) {
+        _say(tr("Table number too long for a QR code"));
+        return;
+    }
+    m_payload = payload;
+    m_card->setMatrix(std::move(matrix), payload);
+    _buildQRCard();
+    consoleLine(QStringLiteral("🧾 QR DATA: ") + QrPayload::oneLine(payload));
+}
+
+void QRGeneratorScreen::_buildQRCard()
+{
+    m_card->setTableText(m_tableText);
+    _refresh();
+}
+
+std::optional<QByteArray> QRGeneratorScreen::_captureQRImage()
+{
+    if (!m_payload || !m_card->isVisible())
+        return std::nullopt;
+    return QrCardExport::capturePng(m_card);
+}
+
+void QRGeneratorScreen::_downloadSingleQR()
+{
+    const std::optional<QByteArray> png = _captureQRImage();
+    if (!png)
+        return;
+    try {
+        const auto platform = QrExport::currentPlatform();
+        std::optional<QString> userProfile;
+        if (qEnvironmentVariableIsSet("USERPROFILE"))
+            userProfile = qEnvironmentVariable("USERPROFILE");
+        const QString folder = QrExport::downloadsFolder(
+            platform, userProfile, QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+            throw ApiException(QStringLiteral("Could not access Downloads folder"));
+        const QString path
+            = QrExport::joinPath(platform, folder, QrExport::qrExportFileName(m_restaurantSlug, m_tableText));
+        QrFiles::writeReplacing(path, *png);
+        _say(QStringLiteral("Saved to: ") + path);
+    } catch (const std::exception &error) {
+        _say(QStringLiteral("Download failed: ") + failureText(error));
+    }
+}
+
+void QRGeneratorScreen::_shareSingleQR()
+{
+    const std::optional<QByteArray> png = _captureQRImage();
+    if (!png)
+        return;
+    try {
+        const QString path
+            = QDir::tempPath() + QLatin1Char('/') + QrExport::qrExportFileName(m_restaurantSlug, m_tableText);
+        QrFiles::writeReplacing(path, *png);
+        const QString notice = qrShareSheet().share(path, QrExport::qrShareText(m_tableText, m_restaurantName));
+        if (!notice.isEmpty())
+            _say(notice);
+    } catch (const std::exception &error) {
+        // Sharing has no message of its own; the user is told that it did not happen.
+        _say(QStringLiteral("Share failed: ") + failureText(error));
+    }
+}
+
+void QRGeneratorScreen::_addGpayQr()
+{
+    // No camera capture in the desktop builds: the sheet offers the gallery only.
+    auto *sheet = new GpaySourceSheet(this, false);
+    connect(sheet, &GpaySourceSheet::chosen, this, &QRGeneratorScreen::_pickImage);
+    sheet->open();
+}
+
+void QRGeneratorScreen::_pickImage(GpaySourceSheet::Source source)
+{
+    if (source != GpaySourceSheet::Source::Gallery)
+        return;
+    auto *dialog = new QFileDialog(this, tr("Pick from Gallery"), QString(), imageFilter);
+    dialog->setObjectName(QStringLiteral("gpayImageDialog"));
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QFileDialog::fileSelected, this, &QRGeneratorScreen::_readPickedImage);
+    dialog->open();
+}
+
+void QRGeneratorScreen::_readPickedImage(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    QByteArray bytes;
+    try {
+        bytes = QrFiles::readBounded(path, maxImageBytes);
+    } catch (const std::exception &error) {
+        _say(QStringLiteral("Error uploading GPay QR: ") + failureText(error));
+        return;
+    }
+    (void)_uploadGpayQrToDb(std::move(bytes));
+}
+
+QCoro::Task<> QRGeneratorScreen::_uploadGpayQrToDb(QByteArray imageBytes)
+{
+    QPointer<QWidget> self(this);
+    if (!m_selectedOutletId) {
+        _say(QStringLiteral("Please select an outlet first"));
+        co_return;
+    }
+    // The record updated is the one of the outlet the image was sent for, even if the selection
+    // changes while the upload runs.
+    const qint64 outletId = *m_selectedOutletId;
+    ++m_uploads;
+    _refresh();
+    try {
+        const std::optional<QString> token = co_await QrRequests::readToken();
+        if (!isMounted(self))
+            co_return;
+        const Http::Response response = co_await Http::send(
+            QrRequests::gpayUpload(*m_backendUrl, outletId, token, imageBytes, QrMultipart::makeBoundary(imageBytes)));
+        if (!isMounted(self))
+            co_return;
+        const QString body = QString::fromUtf8(response.body);
+        if (response.status < 200 || response.status > 299) {
+            throw ApiException(QStringLiteral("Upload failed: %1 - %2").arg(QString::number(response.status), body));
+        }
+        const Json answer = parseJson(body);
+        if (!answer.is_object())
+            throw TypeException(QStringLiteral("upload answer is %1, expected Map").arg(QrPayload::kindName(answer)));
+        const Json value = JsonText::member(answer, "gpay_qr_value");
+        for (Json &record : m_outlets) {
+            if (JsonText::asInteger(record["id"]) == outletId) {
+                Json updated = record;
+                updated["gpay_qr_value"] = value;
+                record = std::move(updated);
+                break;
+            }
+        }
+        _refresh();
+        co_await _fetchOutlets();
+        if (!isMounted(self))
+            co_return;
+        _say(QStringLiteral("GPay QR uploaded successfully ✅"));
+    } catch (const std::exception &error) {
+        if (isMounted(self))
+            _say(QStringLiteral("Error uploading GPay QR: ") + failureText(error));
+    }
+    if (!isMounted(self))
+        co_return;
+    --m_uploads;
+    _refresh();
+}
+
+QCoro::Task<bool> QRGeneratorScreen::_saveManualUpi()
+{
+    QPointer<QWidget> self(this);
+    if (!m_selectedOutletId) {
+        _say(QStringLiteral("Please select an outlet first"));
+        co_return false;
+    }
+    const QString upi = m_upiField->text().trimmed();
+    if (upi.isEmpty()) {
+        _say(QStringLiteral("Enter a UPI ID or upi:// link"));
+        co_return false;
+    }
+    const qint64 outletId = *m_selectedOutletId;
+    try {
+        const std::optional<QString> token = co_await QrRequests::readToken();
+        if (!isMounted(self))
+            co_return false;
+        const Http::Response response = co_await Http::send(QrRequests::upiSave(*m_backendUrl, outletId, token, upi));
+        if (!isMounted(self))
+            co_return false;
+        if (response.status >= 200 && response.status <= 299) {
+            _say(QStringLiteral("UPI saved ✅"));
+            co_await _fetchOutlets();
+            co_return true;
+        }
+        _say(QStringLiteral("Failed to save UPI: ") + QString::number(response.status));
+    } catch (const std::exception &error) {
+        if (isMounted(self))
+            _say(QStringLiteral("Error saving UPI: ") + failureText(error));
+    }
+    co_return false;
+}

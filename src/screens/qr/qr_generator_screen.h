@@ -1,0 +1,91 @@
+#pragma once
+
+#include "core/json.h"
+#include "screens/qr/gpay_source_sheet.h"
+#include "screens/qr/qr_code_view.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+#include <vector>
+
+class BusyIndicator;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QrCard;
+class TextField;
+
+// The QR code for one table of one outlet on a card for the guests, saved as a PNG or shared,
+// and the outlet's payment QR image or UPI link. Talks to the backend itself with the token from
+// the credential store.
+class QRGeneratorScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    // Longest picked image that is uploaded.
+    static constexpr qint64 maxImageBytes = 20 * 1024 * 1024;
+
+    explicit QRGeneratorScreen(QWidget *parent = nullptr);
+
+    const std::optional<QString> &payload() const { return m_payload; }
+    const std::vector<Json> &outlets() const { return m_outlets; }
+    std::optional<qint64> selectedOutletId() const { return m_selectedOutletId; }
+    QString restaurantName() const { return m_restaurantName; }
+    QString restaurantSlug() const { return m_restaurantSlug; }
+    bool isUploading() const { return m_uploads > 0; }
+    QrCard *card() const { return m_card; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void _start();
+    QCoro::Task<> _fetchRestaurantData();
+    QCoro::Task<> _fetchOutlets();
+    void _generateQR();
+    void _buildQRCard();
+    std::optional<QByteArray> _captureQRImage();
+    void _downloadSingleQR();
+    void _shareSingleQR();
+    void _addGpayQr();
+    void _pickImage(GpaySourceSheet::Source source);
+    void _readPickedImage(const QString &path);
+    QCoro::Task<> _uploadGpayQrToDb(QByteArray imageBytes);
+    QCoro::Task<bool> _saveManualUpi();
+
+    void _applyOutlets(std::vector<Json> outlets);
+    void _onOutletActivated(int index);
+    void _refresh();
+    void _say(const QString &text);
+    bool _configured() const { return m_backendUrl && m_frontendUrl; }
+
+    // State
+    QString m_tableText;
+    std::optional<QString> m_backendUrl;
+    std::optional<QString> m_frontendUrl;
+    std::optional<QString> m_payload;
+    QString m_restaurantName;
+    QString m_restaurantSlug;
+    int m_uploads = 0;
+    std::vector<Json> m_outlets;
+    std::optional<qint64> m_selectedOutletId;
+    bool m_started = false;
+
+    // Views
+    QComboBox *m_outletCombo;
+    QLabel *m_outletError;
+    TextField *m_tableField;
+    QPushButton *m_uploadButton;
+    BusyIndicator *m_uploadBusy;
+    TextField *m_upiField;
+    QPushButton *m_saveUpiButton;
+    QPushButton *m_generateButton;
+    QWidget *m_cardArea;
+    QrCard *m_card;
+    QPushButton *m_downloadButton;
+    QPushButton *m_shareButton;
+};
