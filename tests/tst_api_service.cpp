@@ -232,6 +232,7 @@ private Q_SLOTS:
     void transportFailuresPassThrough_data();
     void transportFailuresPassThrough();
     void refusedConnectionPassesThrough();
+    void everyRequestIsBounded();
 
 private:
     void useToken(const char *token) { AuthService::token = QString::fromUtf8(token); }
@@ -816,6 +817,38 @@ void TestApiService::refusedConnectionPassesThrough()
     Env::setForTesting(Env::Entries{{QStringLiteral("API_URL"), deadUrl}});
     QCOMPARE(run(Op::CreateWaiter).kind, QStringLiteral("NetworkException"));
     QCOMPARE(run(Op::VerifyOtp).kind, QStringLiteral("NetworkException"));
+}
+
+void TestApiService::everyRequestIsBounded()
+{
+    for (const auto &entry : kOps)
+        m_backend->script(entry.method, entry.path, {.noAnswer = true});
+    m_backend->script("POST", "/api/signup", {.noAnswer = true});
+    ConsoleCapture console;
+    QElapsedTimer clock;
+    clock.start();
+    // All at once: more than the six connections Qt opens per host, so some also wait for one.
+    std::vector<std::pair<const char *, QCoro::Task<Json>>> calls;
+    for (const auto &entry : kOps)
+        calls.emplace_back(entry.name, call(entry.op));
+    QCoro::Task<Http::Response> signup = AuthService::signup(QStringLiteral("a@b.c"), QStringLiteral("secret1"),
+        QStringLiteral("n"), QStringLiteral("9876543210"), Json::object());
+
+    for (auto &[name, task] : calls) {
+        QString outcome = QStringLiteral("no failure");
+        try {
+            await(std::move(task), 45000);
+        } catch (const Failure &e) {
+            outcome = e.displayText();
+        }
+        QVERIFY2(outcome.startsWith(QStringLiteral("TimeoutException: ")), qPrintable(name + (": " + outcome)));
+        QVERIFY2(clock.elapsed() >= 29500,
+            qPrintable(QStringLiteral("%1 gave up after %2 ms").arg(name).arg(clock.elapsed())));
+    }
+    const Http::Response response = await(std::move(signup), 45000);
+    QCOMPARE(response.status, 500);
+    QVERIFY(console.all().contains(QStringLiteral("🔥 Signup Exception: TimeoutException: ")));
+    QCOMPARE(Backend::requestTimeout, std::chrono::milliseconds(30000));
 }
 
 QTEST_GUILESS_MAIN(TestApiService)

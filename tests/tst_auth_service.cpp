@@ -1,5 +1,6 @@
 // The session service against a real loopback backend, with an in-memory credential store.
 #include "core/env_file.h"
+#include "core/errors.h"
 #include "services/auth_service.h"
 #include "support/await.h"
 #include "support/console_capture.h"
@@ -44,6 +45,9 @@ private Q_SLOTS:
     void signupFailuresGiveMadeUpResponse_data();
     void signupFailuresGiveMadeUpResponse();
     void logoutKeepsRememberedCredentials();
+    void logoutTriesEveryKeyAndReportsARefusal();
+    void loginStorageFailureKeepsNothing_data();
+    void loginStorageFailureKeepsNothing();
     void consoleNeverShowsSecrets();
 
 private:
@@ -92,6 +96,13 @@ void TestAuthService::loginFailuresStoreNothing_data()
     QTest::newRow("token not text") << 200 << QByteArray(R"({"token":12345,"role":"waiter"})") << json << -1;
     QTest::newRow("role not text") << 200 << QByteArray(R"({"token":"t","role":["manager"]})") << json << -1;
     QTest::newRow("array body") << 200 << QByteArray(R"(["t","manager"])") << json << -1;
+    QTest::newRow("number beyond double range")
+        << 200 << QByteArray(R"({"token":"tokSECRET","role":"manager","id":1e400})") << json << -1;
+    QTest::newRow("nested 50,000 deep") << 200 << QByteArray(R"({"token":"tokSECRET","role":)") + QByteArray(50000, '[')
+                                        << json << -1;
+    // The reader stops inside the token; its position is all the console may tell.
+    QTest::newRow("malformed answer ending in the token")
+        << 200 << QByteArray(R"({"role":"manager","token":"tokSECRETabc)") << json << -1;
 }
 
 void TestAuthService::loginFailuresStoreNothing()
@@ -106,10 +117,12 @@ void TestAuthService::loginFailuresStoreNothing()
         scripted.truncateAfter = size_t(truncate);
     m_backend->script("POST", "/api/login", scripted);
 
+    ConsoleCapture console;
     QVERIFY(!await(AuthService::login(QStringLiteral("a@b.c"), QStringLiteral("pw"))));
     QVERIFY(m_store->values.isEmpty());
     QCOMPARE(AuthService::token, std::optional<QString>(QStringLiteral("previous")));
     QVERIFY(!AuthService::role);
+    QVERIFY2(!console.all().contains(QStringLiteral("SECRET")), qPrintable(console.all()));
 }
 
 void TestAuthService::loginWithoutApiUrlFails()
@@ -231,6 +244,50 @@ void TestAuthService::logoutKeepsRememberedCredentials()
     QVERIFY(!AuthService::token && !AuthService::role);
     QCOMPARE(
         QSet<QString>(m_store->values.keyBegin(), m_store->values.keyEnd()), (QSet<QString>{emailKey, passwordKey}));
+}
+
+void TestAuthService::logoutTriesEveryKeyAndReportsARefusal()
+{
+    m_store->values = {{tokenKey, QStringLiteral("t")}, {roleKey, QStringLiteral("manager")}};
+    m_store->failingRemoves = {tokenKey};
+    AuthService::token = QStringLiteral("t");
+    AuthService::role = QStringLiteral("manager");
+    QString failure;
+    try {
+        await(AuthService::logout());
+    } catch (const StorageException &e) {
+        failure = e.displayText();
+    }
+    QCOMPARE(failure, QStringLiteral("StorageException: store refused the delete"));
+    QVERIFY(!AuthService::token && !AuthService::role);
+    // The refusal of one key does not spare the other.
+    QVERIFY(!m_store->values.contains(roleKey));
+    QCOMPARE(m_store->log, (QStringList{QStringLiteral("remove auth_token"), QStringLiteral("remove user_role")}));
+}
+
+void TestAuthService::loginStorageFailureKeepsNothing_data()
+{
+    QTest::addColumn<QString>("failingKey");
+    QTest::newRow("token refused") << tokenKey;
+    QTest::newRow("role refused after the token was stored") << roleKey;
+}
+
+void TestAuthService::loginStorageFailureKeepsNothing()
+{
+    QFETCH(QString, failingKey);
+    m_store->failingWrites = {failingKey};
+    m_backend->script("POST", "/api/login", {.body = R"({"token":"tokSECRET","role":"manager"})"});
+    ConsoleCapture console;
+    const LoginOutcome outcome = await(AuthService::attemptLogin(QStringLiteral("a@b.c"), QStringLiteral("pw")));
+    QVERIFY(!outcome.signedIn);
+    QCOMPARE(outcome.storageError, std::optional<QString>(QStringLiteral("StorageException: store is read-only")));
+    QVERIFY(!AuthService::token);
+    QVERIFY(!AuthService::role);
+    // Nothing for the next start to restore either.
+    QVERIFY(!m_store->values.contains(tokenKey));
+    QVERIFY(!m_store->values.contains(roleKey));
+    QVERIFY(console.lines().contains(QStringLiteral("🔥 Login error: StorageException: store is read-only")));
+    QVERIFY2(!console.all().contains(QStringLiteral("SECRET")), qPrintable(console.all()));
 }
 
 void TestAuthService::consoleNeverShowsSecrets()

@@ -3,12 +3,15 @@
 #include "core/errors.h"
 #include "core/http.h"
 #include "core/json.h"
+#include "core/signal_wait.h"
 #include "support/await.h"
 #include "support/loopback_backend.h"
 
 #include <QtTest>
 
 #include <QCoro/QCoroTask>
+
+#include <thread>
 
 using testsupport::LoopbackBackend;
 using testsupport::ScriptedResponse;
@@ -46,6 +49,13 @@ private Q_SLOTS:
     void sendFailsWithoutUsableResponse_data();
     void sendFailsWithoutUsableResponse();
     void sendTimesOutAndIgnoresLateAnswer();
+    void parseRejectsHostileJson_data();
+    void parseRejectsHostileJson();
+    void parseAcceptsNestingUpToTheLimit();
+    void sendFreesTheConnectionOfATimedOutRequest();
+    void redirectsStayWithinTheOriginWithCredentials_data();
+    void redirectsStayWithinTheOriginWithCredentials();
+    void waitForSignalCountsASignalDueWithItsBound();
 };
 
 void TestCoreConventions::textForm_data()
@@ -244,6 +254,137 @@ void TestCoreConventions::sendTimesOutAndIgnoresLateAnswer()
     backend.script("GET", "/slow", {.status = 200, .body = "{}"});
     request.timeout.reset();
     QCOMPARE(await(Http::send(request)).status, 200);
+}
+
+void TestCoreConventions::parseRejectsHostileJson_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("number beyond double range") << R"({"build_number":1e400})"
+                                                << "FormatException: number out of range at byte 21";
+    QTest::newRow("negative number beyond range") << "-1e400"
+                                                  << "FormatException: number out of range at byte 6";
+    QTest::newRow("50,000 nested lists") << QString(50000, QLatin1Char('['))
+                                         << "FormatException: JSON nested deeper than 512 levels";
+    QTest::newRow("513 nested maps") << QString(R"({"a":)").repeated(513) + QStringLiteral("1")
+            + QString(513, QLatin1Char('}'))
+                                     << "FormatException: JSON nested deeper than 512 levels";
+    // The reader's own text would quote the last bytes read: here, part of a token.
+    QTest::newRow("truncated answer with a token") << R"({"token":"tokSECRETabc)"
+                                                   << "FormatException: invalid JSON at byte 23";
+    QTest::newRow("token after garbage") << R"({"role":"x"} "tokSECRET")"
+                                         << "FormatException: invalid JSON at byte 24";
+    QTest::newRow("bare word") << "SECRETword"
+                               << "FormatException: invalid JSON at byte 1";
+    QTest::newRow("empty") << ""
+                           << "FormatException: invalid JSON at byte 1";
+}
+
+void TestCoreConventions::parseRejectsHostileJson()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    try {
+        const Json value = JsonText::parse(text);
+        QFAIL(qPrintable(QStringLiteral("accepted: ") + JsonText::textForm(value).left(80)));
+    } catch (const FormatException &e) {
+        QCOMPARE(e.displayText(), expected);
+    }
+}
+
+void TestCoreConventions::parseAcceptsNestingUpToTheLimit()
+{
+    const QString deepest
+        = QString(JsonText::maxDepth, QLatin1Char('[')) + QString(JsonText::maxDepth, QLatin1Char(']'));
+    const Json value = JsonText::parse(deepest);
+    const Json copy = value; // copies recurse as deep as the value
+    QCOMPARE(JsonText::textForm(copy), deepest);
+    QCOMPARE(JsonText::textForm(JsonText::parse(QStringLiteral("[1e308, -2.5e-308]"))),
+        QStringLiteral("[1e+308, -2.5e-308]"));
+}
+
+void TestCoreConventions::sendFreesTheConnectionOfATimedOutRequest()
+{
+    LoopbackBackend backend;
+    backend.script("GET", "/silent", {.noAnswer = true});
+    backend.script("GET", "/prompt", {.body = "{}"});
+    Http::Request silent;
+    silent.url = backend.url("/silent");
+    silent.timeout = std::chrono::milliseconds(100);
+    // Qt opens at most six connections per host: six timed-out requests left open would hold them all.
+    for (int i = 0; i < 6; ++i)
+        QCOMPARE(failureOf(Http::send(silent)), QStringLiteral("TimeoutException: no answer within 100 ms"));
+    Http::Request prompt;
+    prompt.url = backend.url("/prompt");
+    prompt.timeout = std::chrono::milliseconds(5000);
+    QCOMPARE(await(Http::send(prompt)).status, 200);
+}
+
+void TestCoreConventions::redirectsStayWithinTheOriginWithCredentials_data()
+{
+    QTest::addColumn<bool>("otherOrigin");
+    QTest::addColumn<bool>("withAuthorization");
+    QTest::addColumn<bool>("sameOriginOnly");
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("other origin, bearer token") << true << true << false << false;
+    QTest::newRow("other origin, credentials in the body") << true << false << true << false;
+    QTest::newRow("other origin, nothing secret") << true << false << false << true;
+    QTest::newRow("same origin, bearer token") << false << true << false << true;
+}
+
+void TestCoreConventions::redirectsStayWithinTheOriginWithCredentials()
+{
+    QFETCH(bool, otherOrigin);
+    QFETCH(bool, withAuthorization);
+    QFETCH(bool, sameOriginOnly);
+    QFETCH(bool, followed);
+    LoopbackBackend home;
+    LoopbackBackend elsewhere; // another port: another origin
+    LoopbackBackend &target = otherOrigin ? elsewhere : home;
+    target.script("GET", "/landing", {.body = R"({"ok":true})"});
+    home.script(
+        "GET", "/start", {.status = 302, .body = "moved", .headers = {{"Location", target.baseUrl() + "/landing"}}});
+    Http::Request request;
+    request.url = home.url("/start");
+    if (withAuthorization)
+        request.headers = {{"Authorization", "Bearer tokSECRET"}};
+    request.sameOriginRedirectsOnly = sameOriginOnly;
+    if (followed) {
+        QCOMPARE(await(Http::send(request)).text(), QStringLiteral(R"({"ok":true})"));
+    } else {
+        const QString failure = failureOf(Http::send(request));
+        QVERIFY2(failure.startsWith(QStringLiteral("ClientException: ")), qPrintable(failure));
+    }
+    QTest::qWait(50);
+    QCOMPARE(elsewhere.requestCount(), size_t(followed && otherOrigin ? 1 : 0));
+    if (followed && withAuthorization)
+        QCOMPARE(target.lastRequest()->header("Authorization").value_or(""), std::string("Bearer tokSECRET"));
+}
+
+void TestCoreConventions::waitForSignalCountsASignalDueWithItsBound()
+{
+    // The job and the bound come due in the same pass of the event loop, the job first: the wait
+    // must count the job as done and resume its coroutine exactly once.
+    QTimer job;
+    job.setSingleShot(true);
+    job.setTimerType(Qt::PreciseTimer);
+    job.start(50);
+    int resumed = 0;
+    auto wait = [](QTimer *source, int *counter) -> QCoro::Task<bool> {
+        const bool signalled = co_await waitForSignal(source, &QTimer::timeout, std::chrono::milliseconds(50));
+        ++*counter;
+        co_return signalled;
+    };
+    QCoro::Task<bool> task = wait(&job, &resumed);
+    // Hold the thread until both are overdue, so that one pass of the loop delivers both.
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    QVERIFY(await(std::move(task)));
+    QTest::qWait(50);
+    QCOMPARE(resumed, 1);
+
+    // A signal that never comes: the bound ends the wait.
+    QTimer never;
+    QVERIFY(!await(waitForSignal(&never, &QTimer::timeout, std::chrono::milliseconds(30))));
 }
 
 QTEST_GUILESS_MAIN(TestCoreConventions)

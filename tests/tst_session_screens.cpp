@@ -84,10 +84,17 @@ private Q_SLOTS:
     void rememberedCredentialsFillTheForm_data();
     void rememberedCredentialsFillTheForm();
 
+    void loginRunsOneAtATime();
+    void loginFinishingUnderAnotherPageLeavesItAlone();
+    void loginReportsARefusedStore();
+    void loginSurvivesHostileAnswers_data();
+    void loginSurvivesHostileAnswers();
+
     void signupValidators_data();
     void signupValidators();
     void signupOutcomes_data();
     void signupOutcomes();
+    void signupRunsOneAtATime();
 
     void selectorChoosesByStoredSession_data();
     void selectorChoosesByStoredSession();
@@ -95,6 +102,7 @@ private Q_SLOTS:
 
     void profilePanelOpensClosesAndSwitchesTheme();
     void logoutClearsStackAndSession();
+    void logoutReportsAStoreThatKeepsTheSession();
     void themeSwitchKeepsScreenState();
 
 private:
@@ -229,6 +237,98 @@ void TestSessionScreens::rememberedCredentialsFillTheForm()
     }
 }
 
+void TestSessionScreens::loginRunsOneAtATime()
+{
+    m_backend->script("POST", "/api/login", {.body = R"({"token":"tok","role":"waiter"})", .delayMs = 400});
+    TestHost host;
+    auto *login = host.push(new LoginScreen);
+    type(login, QStringLiteral("Email"), QStringLiteral("a@b.c"));
+    type(login, QStringLiteral("Password"), QStringLiteral("pw"));
+    QAbstractButton *loginButton = buttonByText(login, QStringLiteral("Login"));
+    QAbstractButton *signupLink = buttonByText(login, QStringLiteral("Don't have an account? Sign Up"));
+    QTest::mouseClick(loginButton, Qt::LeftButton);
+    QVERIFY(!loginButton->isEnabled());
+    QVERIFY(!signupLink->isEnabled());
+    // A second click, Enter in either field and the sign-up link do nothing while it runs.
+    QTest::mouseClick(loginButton, Qt::LeftButton);
+    QTest::keyClick(field(login, QStringLiteral("Password"))->edit(), Qt::Key_Return);
+    QTest::keyClick(field(login, QStringLiteral("Email"))->edit(), Qt::Key_Enter);
+    QTest::mouseClick(signupLink, Qt::LeftButton);
+    QCOMPARE(host.navigator->top(), login);
+
+    QTRY_VERIFY(qobject_cast<DashboardScreen *>(host.navigator->top()));
+    QTest::qWait(500);
+    QCOMPARE(m_backend->requestCount(), size_t(1));
+    QCOMPARE(host.navigator->count(), 1);
+
+    // After a failure the controls are live again.
+    m_backend->script("POST", "/api/login", {.status = 401, .body = "{}"});
+    auto *again = host.push(new LoginScreen);
+    type(again, QStringLiteral("Email"), QStringLiteral("a@b.c"));
+    type(again, QStringLiteral("Password"), QStringLiteral("pw"));
+    click(again, QStringLiteral("Login"));
+    QTRY_COMPARE(host.message(), QStringLiteral("Login failed. Please check credentials."));
+    QVERIFY(buttonByText(again, QStringLiteral("Login"))->isEnabled());
+    QVERIFY(buttonByText(again, QStringLiteral("Don't have an account? Sign Up"))->isEnabled());
+}
+
+void TestSessionScreens::loginFinishingUnderAnotherPageLeavesItAlone()
+{
+    m_backend->script("POST", "/api/login", {.body = R"({"token":"tok","role":"manager"})", .delayMs = 300});
+    TestHost host;
+    auto *login = host.push(new LoginScreen);
+    type(login, QStringLiteral("Email"), QStringLiteral("a@b.c"));
+    type(login, QStringLiteral("Password"), QStringLiteral("pw"));
+    click(login, QStringLiteral("Login"));
+    auto *above = host.push(new SignupScreen);
+    type(above, QStringLiteral("Full Name"), QStringLiteral("Typed"));
+    QTRY_COMPARE(AuthService::role, std::optional<QString>(QStringLiteral("manager")));
+    QTest::qWait(200);
+    QCOMPARE(host.navigator->top(), above);
+    QCOMPARE(host.navigator->count(), 2);
+    QCOMPARE(field(above, QStringLiteral("Full Name"))->text(), QStringLiteral("Typed"));
+}
+
+void TestSessionScreens::loginReportsARefusedStore()
+{
+    m_store->failWrites = true;
+    m_backend->script("POST", "/api/login", {.body = R"({"token":"tok","role":"manager"})"});
+    TestHost host;
+    auto *login = host.push(new LoginScreen);
+    type(login, QStringLiteral("Email"), QStringLiteral("a@b.c"));
+    type(login, QStringLiteral("Password"), QStringLiteral("pw"));
+    click(login, QStringLiteral("Login"));
+    QTRY_COMPARE(host.message(), QStringLiteral("Could not save the session: StorageException: store is read-only"));
+    QCOMPARE(host.navigator->top(), login);
+    QVERIFY(!AuthService::token && !AuthService::role);
+    QVERIFY(buttonByText(login, QStringLiteral("Login"))->isEnabled());
+}
+
+void TestSessionScreens::loginSurvivesHostileAnswers_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("number beyond double range") << QByteArray(R"({"token":"tokSECRET","role":"manager","n":1e400})");
+    QTest::newRow("nested 50,000 deep") << QByteArray(R"({"token":"tokSECRET","role":)") + QByteArray(50000, '[');
+    QTest::newRow("truncated inside the token") << QByteArray(R"({"role":"manager","token":"tokSECRETab)");
+}
+
+void TestSessionScreens::loginSurvivesHostileAnswers()
+{
+    QFETCH(QByteArray, body);
+    m_backend->script("POST", "/api/login", {.body = body.toStdString()});
+    ConsoleCapture console;
+    TestHost host;
+    auto *login = host.push(new LoginScreen);
+    type(login, QStringLiteral("Email"), QStringLiteral("a@b.c"));
+    type(login, QStringLiteral("Password"), QStringLiteral("pw"));
+    click(login, QStringLiteral("Login"));
+    QTRY_COMPARE(host.message(), QStringLiteral("Login failed. Please check credentials."));
+    QVERIFY(buttonByText(login, QStringLiteral("Login"))->isEnabled());
+    QVERIFY(!AuthService::token);
+    QVERIFY(console.all().contains(QStringLiteral("🔥 Login error: FormatException: ")));
+    QVERIFY2(!console.all().contains(QStringLiteral("SECRET")), qPrintable(console.all()));
+}
+
 void TestSessionScreens::signupValidators_data()
 {
     QTest::addColumn<QString>("label");
@@ -353,6 +453,31 @@ void TestSessionScreens::signupOutcomes()
         QCOMPARE(host.navigator->top(), signup);
         QCOMPARE(field(signup, QStringLiteral("Full Name"))->text(), QStringLiteral("Asha Rao"));
     }
+}
+
+void TestSessionScreens::signupRunsOneAtATime()
+{
+    m_backend->script(
+        "POST", "/api/signup", {.status = 409, .body = R"({"message":"Email already registered"})", .delayMs = 400});
+    TestHost host;
+    host.push(new LoginScreen);
+    auto *signup = host.push(new SignupScreen);
+    type(signup, QStringLiteral("Full Name"), QStringLiteral("Asha Rao"));
+    type(signup, QStringLiteral("Email"), QStringLiteral("asha@spice.in"));
+    type(signup, QStringLiteral("Phone Number"), QStringLiteral("9876543210"));
+    type(signup, QStringLiteral("Password"), QStringLiteral("secret1"));
+    type(signup, QStringLiteral("Confirm Password"), QStringLiteral("secret1"));
+    type(signup, QStringLiteral("Restaurant Name"), QStringLiteral("Spice Route"));
+    type(signup, QStringLiteral("Restaurant Location"), QStringLiteral("Indiranagar"));
+    type(signup, QStringLiteral("Google Review Link"), QStringLiteral("https://g.page/r/x"));
+    QAbstractButton *button = buttonByText(signup, QStringLiteral("Sign Up"));
+    QTest::mouseDClick(button, Qt::LeftButton);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(!button->isEnabled());
+    QTRY_COMPARE(host.message(), QStringLiteral("Email already registered"));
+    QVERIFY(button->isEnabled());
+    QTest::qWait(100);
+    QCOMPARE(m_backend->requestCount(), size_t(1));
 }
 
 void TestSessionScreens::selectorChoosesByStoredSession_data()
@@ -485,6 +610,26 @@ void TestSessionScreens::logoutClearsStackAndSession()
     QVERIFY(!AuthService::token && !AuthService::role);
     QCOMPARE(QSet<QString>(m_store->values.keyBegin(), m_store->values.keyEnd()),
         (QSet<QString>{QStringLiteral("remember_email"), QStringLiteral("remember_password")}));
+}
+
+void TestSessionScreens::logoutReportsAStoreThatKeepsTheSession()
+{
+    m_store->values = {
+        {QStringLiteral("auth_token"), QStringLiteral("t")}, {QStringLiteral("user_role"), QStringLiteral("manager")}};
+    m_store->failingRemoves = {QStringLiteral("auth_token")};
+    AuthService::token = QStringLiteral("t");
+    AuthService::role = QStringLiteral("manager");
+    TestHost host;
+    host.navigator->setRoutes({{QStringLiteral("/login"), [] { return new LoginScreen; }}});
+    auto *dashboard = host.push(new DashboardScreen(QStringLiteral("manager")));
+    QTest::mouseClick(findByText<QAbstractButton>(dashboard, QStringLiteral("Menu")), Qt::LeftButton);
+    click(dashboard->findChild<ProfileSidePanel *>(), QStringLiteral("Logout"));
+
+    QTRY_VERIFY(qobject_cast<LoginScreen *>(host.navigator->top()));
+    QTRY_COMPARE(host.message(),
+        QStringLiteral("Could not remove the saved session: StorageException: store refused the delete"));
+    QVERIFY(!AuthService::token && !AuthService::role);
+    QVERIFY(!m_store->values.contains(QStringLiteral("user_role")));
 }
 
 void TestSessionScreens::themeSwitchKeepsScreenState()

@@ -1,87 +1,20 @@
 #include "core/http.h"
 
 #include "core/errors.h"
+#include "core/signal_wait.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QRegularExpression>
-#include <QStringDecoder>
-#include <QTimer>
 
 #include <QCoro/QCoroSignal>
 
+#include <algorithm>
 #include <memory>
 
 namespace Http {
-
-namespace {
-
-// Fires when the first of the signals connected to it fires.
-class FirstOf : public QObject
-{
-    Q_OBJECT
-Q_SIGNALS:
-    void fired();
-};
-
-} // namespace
-
-QString Response::text() const
-{
-    return decodeText(body, contentType);
-}
-
-static QByteArray charsetOf(const QByteArray &contentType)
-{
-    static const QRegularExpression re(
-        QStringLiteral(R"(;\s*charset\s*=\s*"?([^";\s]+))"), QRegularExpression::CaseInsensitiveOption);
-    const auto match = re.match(QString::fromLatin1(contentType));
-    return match.hasMatch() ? match.captured(1).toLower().toLatin1() : QByteArray();
-}
-
-static std::optional<QString> strictUtf8(const QByteArray &bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
-
-QString decodeText(const QByteArray &body, const QByteArray &contentType)
-{
-    const QByteArray charset = charsetOf(contentType);
-    if (charset.isEmpty()) {
-        if (auto text = strictUtf8(body))
-            return *text;
-        return QString::fromLatin1(body);
-    }
-    if (charset == "utf-8" || charset == "utf8") {
-        if (auto text = strictUtf8(body))
-            return *text;
-        throw FormatException(QStringLiteral("Invalid UTF-8 byte in the response body"));
-    }
-    if (charset == "us-ascii" || charset == "ascii") {
-        for (const char c : body) {
-            if (static_cast<unsigned char>(c) > 127)
-                throw FormatException(QStringLiteral("Invalid value in input: %1").arg(static_cast<unsigned char>(c)));
-        }
-        return QString::fromLatin1(body);
-    }
-    return QString::fromLatin1(body);
-}
-
-QUrl parseUrl(const QString &text)
-{
-    const QUrl url(text, QUrl::TolerantMode);
-    const QString scheme = url.scheme();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        throw NetworkException(QStringLiteral("Invalid URL: %1").arg(text));
-    return url;
-}
 
 QNetworkAccessManager *network()
 {
@@ -101,6 +34,13 @@ QCoro::Task<Response> send(Request request)
     // A fresh connection per request: no keep-alive reuse between requests.
     req.setRawHeader("Connection", "close");
     req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    // Qt's default follows redirects to other hosts and resends our raw headers there: a request
+    // with a credential never leaves its origin.
+    const bool carriesCredential = std::any_of(request.headers.cbegin(), request.headers.cend(),
+        [](const auto &header) { return header.first.compare("Authorization", Qt::CaseInsensitive) == 0; });
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+        request.sameOriginRedirectsOnly || carriesCredential ? QNetworkRequest::SameOriginRedirectPolicy
+                                                             : QNetworkRequest::NoLessSafeRedirectPolicy);
 
     QNetworkReply *reply = request.body.isNull() && request.method == "GET"
         ? network()->get(req)
@@ -110,22 +50,18 @@ QCoro::Task<Response> send(Request request)
     const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> guard(reply, [](QNetworkReply *r) {
         if (r->isFinished())
             r->deleteLater();
-        else // Timed out: the late answer is dropped when it arrives.
+        else // Still running (the frame is being torn down): delete it once it ends.
             QObject::connect(r, &QNetworkReply::finished, r, &QObject::deleteLater);
     });
 
     if (request.timeout) {
-        // A precise timer: the default coarse one may fire up to 5 % early.
-        QTimer timer;
-        timer.setTimerType(Qt::PreciseTimer);
-        timer.setSingleShot(true);
-        FirstOf first;
-        QObject::connect(reply, &QNetworkReply::finished, &first, &FirstOf::fired);
-        QObject::connect(&timer, &QTimer::timeout, &first, &FirstOf::fired);
-        timer.start(*request.timeout);
-        co_await qCoro(&first, &FirstOf::fired);
-        if (!reply->isFinished())
+        co_await waitForSignal(reply, &QNetworkReply::finished, *request.timeout);
+        if (!reply->isFinished()) {
+            // Abort, so that the connection is freed: Qt opens at most six per host, and replies
+            // left open would make every later request wait behind them.
+            reply->abort();
             throw TimeoutException(QStringLiteral("no answer within %1 ms").arg(request.timeout->count()));
+        }
     } else if (!reply->isFinished()) {
         co_await qCoro(reply, &QNetworkReply::finished);
     }
@@ -151,5 +87,3 @@ QCoro::Task<Response> send(Request request)
 }
 
 } // namespace Http
-
-#include "http.moc"

@@ -23,8 +23,12 @@ struct Request
     QUrl url;
     Headers headers;
     QByteArray body;
-    // Bound for the whole request and response; none when empty.
+    // Bound for the whole request and response; none when empty. On time-out the request is
+    // aborted (its connection freed) and send throws TimeoutException.
     std::optional<std::chrono::milliseconds> timeout;
+    // Follow redirects only within the request's origin. Requests with an Authorization header
+    // always do; set this for requests whose body carries a secret (credentials).
+    bool sameOriginRedirectsOnly = false;
 };
 
 struct Response

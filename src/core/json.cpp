@@ -10,13 +10,79 @@
 
 namespace JsonText {
 
+namespace {
+
+// Builds the value like the library's own reader, but refuses nesting beyond maxDepth before it
+// gets in (copies and the text form recurse), and words every failure as a FormatException that
+// gives the position only: the library's own texts quote the bytes last read, which may be a
+// token.
+class BoundedDomBuilder : public nlohmann::detail::json_sax_dom_parser<Json>
+{
+public:
+    using Base = nlohmann::detail::json_sax_dom_parser<Json>;
+
+    explicit BoundedDomBuilder(Json &root)
+        : Base(root, false)
+    { }
+
+    bool start_object(std::size_t elements)
+    {
+        enter();
+        return Base::start_object(elements);
+    }
+    bool end_object()
+    {
+        --m_depth;
+        return Base::end_object();
+    }
+    bool start_array(std::size_t elements)
+    {
+        enter();
+        return Base::start_array(elements);
+    }
+    bool end_array()
+    {
+        --m_depth;
+        return Base::end_array();
+    }
+    bool number_float(double value, const std::string &raw)
+    {
+        // The reader hands over infinity only through parse_error; guard anyway.
+        if (!std::isfinite(value))
+            throw FormatException(QStringLiteral("number out of range"));
+        return Base::number_float(value, raw);
+    }
+    template <class Exception> bool parse_error(std::size_t position, const std::string &, const Exception &e)
+    {
+        const QString what = e.id == 406 ? QStringLiteral("number out of range") : QStringLiteral("invalid JSON");
+        throw FormatException(QStringLiteral("%1 at byte %2").arg(what).arg(position));
+    }
+
+private:
+    void enter()
+    {
+        if (++m_depth > maxDepth)
+            throw FormatException(QStringLiteral("JSON nested deeper than %1 levels").arg(maxDepth));
+    }
+    int m_depth = 0;
+};
+
+} // namespace
+
 Json parse(const QString &text)
 {
+    const std::string utf8 = text.toStdString();
+    Json result;
+    BoundedDomBuilder builder(result);
     try {
-        return Json::parse(text.toStdString());
-    } catch (const Json::parse_error &e) {
-        throw FormatException(QString::fromUtf8(e.what()));
+        Json::sax_parse(utf8, &builder);
+    } catch (const FormatException &) {
+        throw;
+    } catch (const std::exception &) {
+        // Any other failure of the reader; its text may quote the input.
+        throw FormatException(QStringLiteral("invalid JSON"));
     }
+    return result;
 }
 
 QByteArray encode(const Json &value)

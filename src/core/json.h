@@ -13,7 +13,11 @@ using Json = nlohmann::ordered_json;
 
 namespace JsonText {
 
-// Decodes JSON text; throws FormatException with the reader's description.
+// Deepest nesting of arrays and objects that parse accepts.
+constexpr int maxDepth = 512;
+
+// Decodes JSON text; every failure (syntax, a number beyond double range, nesting deeper than
+// maxDepth) throws FormatException whose text gives the position, never the input.
 Json parse(const QString &text);
 
 // Compact UTF-8 encoding (no spaces or line breaks), keys in insertion order.

@@ -1,10 +1,10 @@
 #include "core/secure_store.h"
 
 #include "core/errors.h"
+#include "core/signal_wait.h"
 
 #include <QVariant>
 
-#include <QCoro/QCoroSignal>
 #include <qt6keychain/keychain.h>
 
 namespace {
@@ -42,17 +42,20 @@ void ensureResponsive()
 // Some back ends finish inside start(); starting from the event loop lets the awaiter connect first.
 // A store that never answers (a keyring waiting for an unlock prompt nobody can see) must not
 // hold the console: the wait is bounded and then counts as a storage failure.
+// The bound is judged by whether the job has finished when the wait ends, not by which of job and
+// timer came first: a job that finishes in the same instant as its bound has finished, and one
+// counted as abandoned is sure to signal its end later.
 QCoro::Task<> finish(QKeychain::Job *job)
 {
+    QObject::connect(job, &QKeychain::Job::finished, job, [job] { job->setProperty("vornexFinished", true); });
     QMetaObject::invokeMethod(job, &QKeychain::Job::start, Qt::QueuedConnection);
-    const auto done = co_await qCoro(job, &QKeychain::Job::finished, KeychainStore::timeout);
-    if (!done) {
+    co_await waitForSignal(job, &QKeychain::Job::finished, KeychainStore::timeout);
+    if (!job->property("vornexFinished").toBool()) {
         ++abandonedJobs;
         QObject::connect(job, &QKeychain::Job::finished, [] { --abandonedJobs; });
         throw StorageException(
             QStringLiteral("the credential store did not answer within %1 ms").arg(KeychainStore::timeout.count()));
     }
-    job->setProperty("vornexFinished", true);
 }
 
 QString describe(const QKeychain::Job &job)

@@ -51,6 +51,7 @@ LoginScreen::LoginScreen(QWidget *parent)
     signup->setObjectName(QStringLiteral("signupLinkButton"));
     signup->setProperty("role", QStringLiteral("text"));
     signup->setCursor(Qt::PointingHandCursor);
+    m_signupLink = signup;
 
     page.cardLayout->addWidget(m_email);
     page.cardLayout->addWidget(m_password);
@@ -77,24 +78,43 @@ QCoro::Task<> LoginScreen::_loadSavedCredentials()
         m_email->setText(*saved.email);
         m_password->setText(*saved.password);
         m_remember->setChecked(true);
-    } catch (const Failure &) {
+    } catch (...) {
         // An unreadable store leaves the form empty.
     }
 }
 
+void LoginScreen::_setBusy(bool busy)
+{
+    m_busy = busy;
+    m_loginButton->setEnabled(!busy);
+    m_signupLink->setEnabled(!busy);
+}
+
 QCoro::Task<> LoginScreen::_login()
 {
+    // One login at a time: a second one could leave one role's dashboard with another's token.
+    if (m_busy)
+        co_return;
     if (!validateAll({m_email, m_password}))
         co_return;
     const QString email = m_email->text().trimmed();
     const QString password = m_password->text().trimmed();
 
     QPointer<QWidget> self(this);
-    const bool ok = co_await AuthService::login(email, password);
+    _setBusy(true);
+    LoginOutcome outcome;
+    try {
+        outcome = co_await AuthService::attemptLogin(email, password);
+    } catch (...) {
+        // attemptLogin turns its failures into an outcome; anything else is a failed login.
+    }
     if (!isMounted(self))
         co_return;
-    if (!ok) {
-        MessageBar::show(this, tr("Login failed. Please check credentials."));
+    if (!outcome.signedIn) {
+        _setBusy(false);
+        MessageBar::show(this,
+            outcome.storageError ? tr("Could not save the session: ") + *outcome.storageError
+                                 : tr("Login failed. Please check credentials."));
         co_return;
     }
     try {
@@ -102,16 +122,23 @@ QCoro::Task<> LoginScreen::_login()
             co_await AuthService::saveCredentials(email, password);
         else
             co_await AuthService::clearSavedCredentials();
-    } catch (const Failure &) {
+    } catch (...) {
         // Remembering is a convenience; the session itself is already stored.
     }
-    if (!isMounted(self) || !AuthService::role)
+    if (!isMounted(self))
         co_return;
-    Navigator::of(this)->replaceTop(new DashboardScreen(*AuthService::role));
+    _setBusy(false);
+    Navigator *nav = Navigator::of(this);
+    // The dashboard replaces the login page only while that page is the one shown.
+    if (!AuthService::role || nav->top() != nav->pageOf(this))
+        co_return;
+    nav->replaceTop(new DashboardScreen(*AuthService::role));
 }
 
 void LoginScreen::_goToSignup()
 {
+    if (m_busy)
+        return;
     if (auto *nav = Navigator::of(this))
         nav->push(new SignupScreen);
 }

@@ -19,9 +19,13 @@ private:
     QCoro::Task<> _loadSavedCredentials();
     QCoro::Task<> _login();
     void _goToSignup();
+    // While a login runs, "Login", Enter and the sign-up link are idle.
+    void _setBusy(bool busy);
 
     TextField *m_email;
     TextField *m_password;
     QCheckBox *m_remember;
     QPushButton *m_loginButton;
+    QPushButton *m_signupLink;
+    bool m_busy = false;
 };

@@ -86,6 +86,9 @@ SignupScreen::SignupScreen(QWidget *parent)
 
 QCoro::Task<> SignupScreen::_submit()
 {
+    // One sign-up at a time: a second click would register the restaurant twice.
+    if (m_busy)
+        co_return;
     if (!validateAll({m_name, m_email, m_phone, m_password, m_confirm, m_restaurantName, m_location, m_reviewLink}))
         co_return;
 
@@ -95,10 +98,22 @@ QCoro::Task<> SignupScreen::_submit()
     restaurant["google_review_link"] = m_reviewLink->text().trimmed().toStdString();
 
     QPointer<QWidget> self(this);
-    const Http::Response response = co_await AuthService::signup(m_email->text().trimmed(), m_password->text(),
-        m_name->text().trimmed(), m_phone->text().trimmed(), std::move(restaurant));
+    m_busy = true;
+    m_submitButton->setEnabled(false);
+    Http::Response response;
+    try {
+        response = co_await AuthService::signup(m_email->text().trimmed(), m_password->text(), m_name->text().trimmed(),
+            m_phone->text().trimmed(), std::move(restaurant));
+    } catch (...) {
+        // signup gives a made-up answer for its own failures; this is the same case.
+        response.status = 500;
+        response.contentType = "application/json; charset=utf-8";
+        response.body = R"({"message":"Network error"})";
+    }
     if (!isMounted(self))
         co_return;
+    m_busy = false;
+    m_submitButton->setEnabled(true);
 
     if (response.status == 201) {
         MessageBar::show(this, tr("Signup successful! Please log in."));
@@ -114,5 +129,7 @@ QCoro::Task<> SignupScreen::_submit()
         MessageBar::show(this, message.is_null() ? tr("Signup failed") : JsonText::requireText(message, "message"));
     } catch (const Failure &e) {
         MessageBar::show(this, tr("Error during signup: ") + e.displayText());
+    } catch (const std::exception &) {
+        MessageBar::show(this, tr("Error during signup: ") + tr("unreadable answer"));
     }
 }

@@ -26,4 +26,5 @@ private:
     TextField *m_location;
     TextField *m_reviewLink;
     QPushButton *m_submitButton;
+    bool m_busy = false; // a sign-up request is running; "Sign Up" is idle
 };

@@ -78,7 +78,7 @@ QCoro::Task<Json> ApiService::getOrderDetails(QString tableNumber, QString feedb
     Http::Request request;
     request.url = Backend::url(QStringLiteral("/api/orders/order-details?table_number=") + queryValue(tableNumber)
         + QStringLiteral("&feedback_time=") + queryValue(feedbackTime));
-    const auto response = co_await Http::send(std::move(request));
+    const auto response = co_await Backend::send(std::move(request));
     if (response.status != 200)
         throw ApiException(QStringLiteral("Failed to load order details: ") + response.text());
     co_return decodeObject(response);

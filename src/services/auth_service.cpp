@@ -4,6 +4,7 @@
 #include "core/env_file.h"
 #include "core/errors.h"
 #include "core/secure_store.h"
+#include "services/backend.h"
 
 namespace {
 
@@ -19,6 +20,8 @@ Http::Request jsonPost(const QString &path, const Json &body)
     request.url = Http::parseUrl(AuthService::baseUrl() + path);
     request.headers = {{"Content-Type", "application/json; charset=utf-8"}};
     request.body = JsonText::encode(body);
+    // The body carries the password: it must not follow a redirect to another host.
+    request.sameOriginRedirectsOnly = true;
     return request;
 }
 
@@ -27,16 +30,25 @@ std::string trimmed(const QString &text)
     return text.trimmed().toStdString();
 }
 
-QCoro::Task<> clearAllKeys()
+struct RemoveResult
 {
-    for (const QString &key : {tokenKeyQ, roleKeyQ, emailKeyQ, passwordKeyQ}) {
+    std::exception_ptr firstFailure; // null when every key is gone
+};
+
+// Tries to delete every key, also after one failed.
+QCoro::Task<RemoveResult> removeKeys(QList<QString> keys)
+{
+    RemoveResult result;
+    std::exception_ptr &firstFailure = result.firstFailure;
+    for (const QString &key : std::as_const(keys)) {
         try {
             co_await secureStore().remove(key);
-        } catch (const Failure &) {
-            // A store that fails one delete fails the rest too; the session stays empty in memory.
-            co_return;
+        } catch (...) {
+            if (!firstFailure)
+                firstFailure = std::current_exception();
         }
     }
+    co_return result;
 }
 
 } // namespace
@@ -57,9 +69,13 @@ QCoro::Task<> AuthService::loadToken()
         co_return;
     } catch (const Failure &e) {
         failure = e.displayText();
+    } catch (const std::exception &) {
+        failure = QStringLiteral("StorageException: unexpected failure");
     }
     consoleLine(QStringLiteral("❌ Secure storage read failed: ") + failure);
-    co_await clearAllKeys();
+    // The session stays empty in memory whatever the deletes give.
+    const QList<QString> allKeys{tokenKeyQ, roleKeyQ, emailKeyQ, passwordKeyQ};
+    (void)co_await removeKeys(allKeys);
     token.reset();
     role.reset();
     consoleLine(QStringLiteral("🧹 Corrupted storage cleared"));
@@ -67,6 +83,13 @@ QCoro::Task<> AuthService::loadToken()
 
 QCoro::Task<bool> AuthService::login(QString email, QString password)
 {
+    const LoginOutcome outcome = co_await attemptLogin(std::move(email), std::move(password));
+    co_return outcome.signedIn;
+}
+
+QCoro::Task<LoginOutcome> AuthService::attemptLogin(QString email, QString password)
+{
+    LoginOutcome outcome;
     try {
         Json body = Json::object();
         body["email"] = trimmed(email);
@@ -77,7 +100,7 @@ QCoro::Task<bool> AuthService::login(QString email, QString password)
 
         consoleLine(QStringLiteral("🌐 Login Status: %1").arg(response.status));
         if (response.status != 200)
-            co_return false;
+            co_return outcome;
 
         const Json data = JsonText::parse(response.text());
         if (!data.is_object())
@@ -87,21 +110,46 @@ QCoro::Task<bool> AuthService::login(QString email, QString password)
         consoleLine(tokenValue.is_null() ? QStringLiteral("❌ No token received") : QStringLiteral("✅ Token received"));
         consoleLine(QStringLiteral("👤 Role received from backend: ") + JsonText::textForm(roleValue));
         if (tokenValue.is_null() || roleValue.is_null())
-            co_return false;
+            co_return outcome;
 
         // Both are checked before anything is stored, so a malformed answer leaves no session behind.
         const QString newToken = JsonText::requireText(tokenValue, "token");
         const QString newRole = JsonText::requireText(roleValue, "role");
-        co_await _saveToken(newToken);
-        role = newRole;
-        co_await secureStore().write(roleKeyQ, newRole);
-        co_return true;
+        const auto previousToken = token;
+        const auto previousRole = role;
+        bool tokenStored = false;
+        std::optional<QString> storageError;
+        try {
+            co_await _saveToken(newToken);
+            tokenStored = true;
+            role = newRole;
+            co_await secureStore().write(roleKeyQ, newRole);
+        } catch (const Failure &e) {
+            storageError = e.displayText();
+        }
+        if (storageError) {
+            // Half a session must not stay behind, in memory or for the next start.
+            token = previousToken;
+            role = previousRole;
+            if (tokenStored) {
+                const QList<QString> sessionKeys{tokenKeyQ, roleKeyQ};
+                (void)co_await removeKeys(sessionKeys);
+            }
+            consoleLine(QStringLiteral("🔥 Login error: ") + *storageError);
+            outcome.storageError = storageError;
+            co_return outcome;
+        }
+        outcome.signedIn = true;
+        co_return outcome;
     } catch (const TimeoutException &e) {
         consoleLine(QStringLiteral("⏱️ Timeout during login: ") + e.displayText());
     } catch (const Failure &e) {
         consoleLine(QStringLiteral("🔥 Login error: ") + e.displayText());
+    } catch (const std::exception &) {
+        // Its text is not ours to vouch for: it might quote the answer.
+        consoleLine(QStringLiteral("🔥 Login error: unexpected failure"));
     }
-    co_return false;
+    co_return outcome;
 }
 
 QCoro::Task<> AuthService::_saveToken(QString newToken)
@@ -143,7 +191,10 @@ QCoro::Task<Http::Response> AuthService::signup(
         Json body = Json::object();
         body["user"] = std::move(user);
         body["restaurant"] = std::move(restaurant);
-        const Http::Response response = co_await Http::send(jsonPost(QStringLiteral("/api/signup"), body));
+        Http::Request request = jsonPost(QStringLiteral("/api/signup"), body);
+        // A backend that never answers must not hold the form for good.
+        request.timeout = Backend::requestTimeout;
+        const Http::Response response = co_await Http::send(std::move(request));
 
         consoleLine(QStringLiteral("📤 Signup Status: %1").arg(response.status));
         if (response.status == 201) {
@@ -157,6 +208,8 @@ QCoro::Task<Http::Response> AuthService::signup(
         co_return response;
     } catch (const Failure &e) {
         consoleLine(QStringLiteral("🔥 Signup Exception: ") + e.displayText());
+    } catch (const std::exception &) {
+        consoleLine(QStringLiteral("🔥 Signup Exception: unexpected failure"));
     }
     Http::Response madeUp;
     madeUp.status = 500;
@@ -169,6 +222,8 @@ QCoro::Task<> AuthService::logout()
 {
     token.reset();
     role.reset();
-    co_await secureStore().remove(tokenKeyQ);
-    co_await secureStore().remove(roleKeyQ);
+    const QList<QString> sessionKeys{tokenKeyQ, roleKeyQ};
+    const RemoveResult removed = co_await removeKeys(sessionKeys);
+    if (removed.firstFailure)
+        std::rethrow_exception(removed.firstFailure);
 }

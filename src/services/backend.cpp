@@ -6,26 +6,6 @@
 
 namespace Backend {
 
-QString apiBaseUrl()
-{
-    if (!Env::isLoaded())
-        throw ApiException(QStringLiteral("Environment file not loaded"));
-    const auto value = Env::value(QStringLiteral("API_URL"));
-    if (!value)
-        throw ApiException(QStringLiteral("API_URL missing in .env"));
-    return *value;
-}
-
-QUrl url(const QString &pathAndQuery)
-{
-    return Http::parseUrl(apiBaseUrl() + pathAndQuery);
-}
-
-QString queryValue(const QString &value)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(value));
-}
-
 Http::Headers standardHeaders(bool withBody)
 {
     const QByteArray bearer = "Bearer " + (AuthService::token ? AuthService::token->toUtf8() : QByteArray("null"));
@@ -35,12 +15,20 @@ Http::Headers standardHeaders(bool withBody)
     };
 }
 
+QCoro::Task<Http::Response> send(Http::Request request)
+{
+    if (!request.timeout)
+        request.timeout = requestTimeout;
+    request.sameOriginRedirectsOnly = true;
+    co_return co_await Http::send(std::move(request));
+}
+
 QCoro::Task<Http::Response> get(QString pathAndQuery)
 {
     Http::Request request;
     request.url = url(pathAndQuery);
     request.headers = standardHeaders(false);
-    co_return co_await Http::send(std::move(request));
+    co_return co_await Backend::send(std::move(request));
 }
 
 QCoro::Task<Http::Response> postJson(QString path, Json body)
@@ -50,7 +38,7 @@ QCoro::Task<Http::Response> postJson(QString path, Json body)
     request.url = url(path);
     request.headers = standardHeaders(true);
     request.body = JsonText::encode(body);
-    co_return co_await Http::send(std::move(request));
+    co_return co_await Backend::send(std::move(request));
 }
 
 } // namespace Backend

@@ -7,6 +7,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
+
 // Conventions shared by every bearer-token request to the restaurant backend.
 namespace Backend {
 
@@ -23,6 +25,13 @@ QString queryValue(const QString &value);
 // "Content-Type: application/json" (with "; charset=utf-8" when a body follows) and
 // "Authorization: Bearer <token>", or "Bearer null" when no token is held.
 Http::Headers standardHeaders(bool withBody);
+
+// Bound of every backend request; running out is a TimeoutException.
+constexpr std::chrono::milliseconds requestTimeout{30000};
+
+// Sends a request to the backend: bounded by requestTimeout unless it sets a bound of its own,
+// and following redirects only within the backend's origin.
+QCoro::Task<Http::Response> send(Http::Request request);
 
 // GET with the standard headers.
 QCoro::Task<Http::Response> get(QString pathAndQuery);

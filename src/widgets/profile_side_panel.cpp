@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "services/auth_service.h"
 #include "ui/icons.h"
+#include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/theme.h"
 #include "ui/toggle_switch.h"
@@ -213,12 +214,19 @@ bool ProfileSidePanel::eventFilter(QObject *watched, QEvent *event)
 QCoro::Task<> ProfileSidePanel::_handleLogout()
 {
     QPointer<QWidget> self(this);
+    QString failure;
     try {
         co_await AuthService::logout();
-    } catch (const Failure &) {
-        // Memory is already cleared; a store that refuses the delete cannot keep the user signed in here.
+    } catch (const Failure &e) {
+        // Memory is cleared, but the next start would restore what the store kept: say so.
+        failure = e.displayText();
+    } catch (const std::exception &) {
+        failure = QStringLiteral("StorageException: unexpected failure");
     }
     if (!isMounted(self))
         co_return;
-    Navigator::of(this)->openNamedRemovingAll(QStringLiteral("/login"));
+    Navigator *nav = Navigator::of(this);
+    nav->openNamedRemovingAll(QStringLiteral("/login"));
+    if (!failure.isEmpty())
+        MessageBar::show(nav, tr("Could not remove the saved session: ") + failure);
 }

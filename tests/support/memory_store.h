@@ -4,6 +4,7 @@
 #include "core/secure_store.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 
 namespace testsupport {
@@ -15,6 +16,8 @@ public:
     QHash<QString, QString> values;
     bool failReads = false;
     bool failWrites = false;
+    QSet<QString> failingWrites; // keys whose writes fail
+    QSet<QString> failingRemoves; // keys whose deletes fail
     QStringList log; // "read key", "write key", "remove key" in call order
 
     QCoro::Task<std::optional<QString>> read(QString key) override
@@ -29,7 +32,7 @@ public:
     QCoro::Task<> write(QString key, QString value) override
     {
         log << QStringLiteral("write ") + key;
-        if (failWrites)
+        if (failWrites || failingWrites.contains(key))
             throw StorageException(QStringLiteral("store is read-only"));
         values.insert(key, value);
         co_return;
@@ -37,6 +40,8 @@ public:
     QCoro::Task<> remove(QString key) override
     {
         log << QStringLiteral("remove ") + key;
+        if (failingRemoves.contains(key))
+            throw StorageException(QStringLiteral("store refused the delete"));
         values.remove(key);
         co_return;
     }
