@@ -152,6 +152,8 @@ private Q_SLOTS:
     void upiSave();
     void upiBlankSendsNothing();
 
+    void screenshotsAgainstDemoBackend();
+
 private:
     QRGeneratorScreen *open(bool waitForOutlets = true);
     bool selectOutlet(int index);
@@ -929,6 +931,37 @@ void TestQrScreen::upiBlankSendsNothing()
     QCOMPARE(m_host->message(), QStringLiteral("Enter a UPI ID or upi:// link"));
     QTest::qWait(100);
     QCOMPARE(m_backend->requestCount(), std::size_t(2));
+}
+
+// Not a check: with VORNEX_QR_SHOTS (a folder), VORNEX_QR_DEMO_URL and VORNEX_QR_DEMO_TOKEN set, shows the
+// screen against a running demo backend and saves window shots in both themes and the exported card,
+// for a person to look at.
+void TestQrScreen::screenshotsAgainstDemoBackend()
+{
+    const QString shots = qEnvironmentVariable("VORNEX_QR_SHOTS");
+    const QString demo = qEnvironmentVariable("VORNEX_QR_DEMO_URL");
+    if (shots.isEmpty() || demo.isEmpty())
+        QSKIP("VORNEX_QR_SHOTS and VORNEX_QR_DEMO_URL not set");
+    Env::setForTesting(Env::Entries{{QStringLiteral("API_URL"), demo}, {QStringLiteral("FRONTEND_URL"), frontend}});
+    m_store->values.insert(QStringLiteral("auth_token"), qEnvironmentVariable("VORNEX_QR_DEMO_TOKEN"));
+    m_host->window->resize(720, 1500);
+    QVERIFY(open());
+    QTRY_VERIFY(!m_screen->restaurantName().isEmpty());
+    QVERIFY(selectOutlet(0));
+    QVERIFY(generate(QStringLiteral("A 12")));
+    QTest::qWait(200);
+    QVERIFY(m_host->window->grab().save(shots + QStringLiteral("/qr_light.png")));
+    Theme::apply(ThemeMode::Dark);
+    QTest::qWait(200);
+    QVERIFY(m_host->window->grab().save(shots + QStringLiteral("/qr_dark.png")));
+    QVERIFY(click(child("downloadButton")));
+    const QString saved = m_host->message().mid(QStringLiteral("Saved to: ").size());
+    QFile::remove(shots + QStringLiteral("/exported.png"));
+    QVERIFY(QFile::copy(saved, shots + QStringLiteral("/exported.png")));
+    m_host->messageBar->hide();
+    QVERIFY(click(child("uploadGpayButton")));
+    QTest::qWait(200);
+    QVERIFY(m_host->window->grab().save(shots + QStringLiteral("/qr_sheet_dark.png")));
 }
 
 QTEST_MAIN(TestQrScreen)

@@ -66,8 +66,7 @@ QPushButton *actionButton(QWidget *parent, const QString &text, const QString &i
     auto *button = new QPushButton(text, parent);
     button->setObjectName(objectName);
     button->setAccessibleName(text);
-    if (!icon.isEmpty())
-        button->setIcon(Icons::icon(icon, parent->palette().color(QPalette::ButtonText), 20));
+    button->setProperty("iconName", icon);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(36);
     return button;
@@ -154,6 +153,10 @@ QRGeneratorScreen::QRGeneratorScreen(QWidget *parent)
     m_cardArea->hide();
     layout->addWidget(m_cardArea);
 
+    // The arrow gets a plain box of its own; the shared field style only draws the frame.
+    m_outletCombo->setStyleSheet(QStringLiteral("QComboBox::drop-down { border: none; width: 28px; }"));
+    _paintIcons();
+
     connect(m_outletCombo, &QComboBox::activated, this, &QRGeneratorScreen::_onOutletActivated);
     connect(m_tableField->edit(), &QLineEdit::textChanged, this, [this](const QString &text) {
         m_tableText = text;
@@ -176,6 +179,22 @@ void QRGeneratorScreen::showEvent(QShowEvent *event)
     m_started = true;
     // From the event loop, once the screen is in its window (the message bar needs it).
     QTimer::singleShot(0, this, &QRGeneratorScreen::_start);
+}
+
+void QRGeneratorScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        _paintIcons();
+}
+
+void QRGeneratorScreen::_paintIcons()
+{
+    // Icons are pictures in the text colour: repainted when the theme changes.
+    for (QPushButton *button : {m_uploadButton, m_saveUpiButton, m_downloadButton, m_shareButton}) {
+        const QString name = button->property("iconName").toString();
+        button->setIcon(Icons::icon(name, palette().color(QPalette::ButtonText), 20));
+    }
 }
 
 void QRGeneratorScreen::_start()

@@ -41,6 +41,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void _start();
@@ -60,6 +61,7 @@ private:
     void _applyOutlets(std::vector<Json> outlets);
     void _onOutletActivated(int index);
     void _refresh();
+    void _paintIcons();
     void _say(const QString &text);
     bool _configured() const { return m_backendUrl && m_frontendUrl; }
 
