@@ -1,6 +1,6 @@
 #include "screens/feedback/feedback_list_screen.h"
 
-#include "core/errors.h"
+#include "core/failure_text.h"
 #include "core/feedback_format.h"
 #include "screens/feedback/feedback_card_list.h"
 #include "screens/feedback/feedback_labels.h"
@@ -25,13 +25,6 @@ using FeedbackLabels::plainLabel;
 using FeedbackLabels::setPlainText;
 
 namespace {
-
-QString failureText(const std::exception &error)
-{
-    if (const auto *failure = dynamic_cast<const Failure *>(&error))
-        return failure->displayText();
-    return QString::fromUtf8(error.what());
-}
 
 QWidget *centredPage(QWidget *parent, const QString &objectName)
 {
@@ -169,7 +162,7 @@ QCoro::Task<> FeedbackListScreen::_loadFeedback()
     } catch (const std::exception &error) {
         if (!isMounted(self) || generation != m_listGeneration)
             co_return;
-        m_errorText->setText(tr("Error: ") + failureText(error));
+        m_errorText->setText(tr("Error: ") + displayTextOf(error));
         m_errorText->setAccessibleName(m_errorText->text());
         m_listArea->setCurrentWidget(m_errorPage);
     }
@@ -196,7 +189,7 @@ QCoro::Task<> FeedbackListScreen::_showOrderDetails(QString tableNumber, QString
     } catch (const std::exception &error) {
         if (!isMounted(self))
             co_return;
-        MessageBar::show(this, tr("Failed to load order details: ") + failureText(error));
+        MessageBar::show(this, tr("Failed to load order details: ") + displayTextOf(error));
     }
 }
 

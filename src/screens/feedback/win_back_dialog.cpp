@@ -1,6 +1,7 @@
 #include "screens/feedback/win_back_dialog.h"
 
 #include "core/errors.h"
+#include "core/failure_text.h"
 #include "core/feedback_format.h"
 #include "screens/feedback/feedback_labels.h"
 #include "services/api_service.h"
@@ -51,13 +52,6 @@ protected:
 private:
     int m_radius;
 };
-
-QString failureText(const std::exception &error)
-{
-    if (const auto *failure = dynamic_cast<const Failure *>(&error))
-        return failure->displayText();
-    return QString::fromUtf8(error.what());
-}
 
 } // namespace
 
@@ -222,7 +216,7 @@ QCoro::Task<> WinBackDialog::_savePoints()
             co_return;
         m_saving = false;
         refresh();
-        MessageBar::show(this, tr("Failed: ") + failureText(error));
+        MessageBar::show(this, tr("Failed: ") + displayTextOf(error));
     }
 }
 
@@ -250,7 +244,7 @@ QCoro::Task<> WinBackDialog::_send()
             co_return;
         m_sending = false;
         refresh();
-        MessageBar::show(this, tr("Error: ") + failureText(error));
+        MessageBar::show(this, tr("Error: ") + displayTextOf(error));
     }
 }
 
