@@ -45,8 +45,8 @@ Json largeResult()
     for (int m = 1; m <= 12; ++m)
         monthly.push_back({{"period", "2024-" + std::to_string(m)}, {"repeat_count", std::to_string(m * 3)}});
     result["repeatMonthly"] = monthly;
-    result["sentimentDist"] = Json::array({{{"label", "Positive"}, {"count", 61.5}}, {{"label", "Neutral"}, {"count", 22}},
-        {{"label", "Negative"}, {"count", 16.5}}});
+    result["sentimentDist"] = Json::array({{{"label", "Positive"}, {"count", 61.5}},
+        {{"label", "Neutral"}, {"count", 22}}, {{"label", "Negative"}, {"count", 16.5}}});
     Json words = Json::array();
     for (int i = 0; i < 40; ++i)
         words.push_back({{"sentiment", i % 2 ? "positive" : "negative"}, {"word", "word" + std::to_string(i)}});

@@ -35,31 +35,56 @@ void TestAnalyticsRules::ratingText_data()
 {
     QTest::addColumn<QString>("json");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("string half goes up") << R"("4.25")" << "4.3";
-    QTest::newRow("number half goes up") << "4.25" << "4.3";
-    QTest::newRow("0.15 is not 0.1499..") << R"("0.15")" << "0.2";
-    QTest::newRow("2.675 number") << "2.675" << "2.7";
-    QTest::newRow("1.005 stays 1.0") << R"("1.005")" << "1.0";
-    QTest::newRow("1.05 number") << "1.05" << "1.1";
-    QTest::newRow("just below half") << R"("4.2499999")" << "4.2";
-    QTest::newRow("negative half away from zero") << R"("-4.25")" << "-4.3";
-    QTest::newRow("carry into units") << R"("9.96")" << "10.0";
-    QTest::newRow("integer") << "3" << "3.0";
-    QTest::newRow("zero") << "0" << "0.0";
-    QTest::newRow("tiny negative has no sign") << R"("-0.04")" << "0.0";
-    QTest::newRow("white space") << R"(" 4.25 ")" << "4.3";
-    QTest::newRow("exponent") << R"("42.5e-1")" << "4.3";
-    QTest::newRow("leading point") << R"(".45")" << "0.5";
-    QTest::newRow("trailing point") << R"("5.")" << "5.0";
-    QTest::newRow("plus sign") << R"("+4.44")" << "4.4";
-    QTest::newRow("no number") << R"("abc")" << "0.0";
-    QTest::newRow("empty string") << R"("")" << "0.0";
-    QTest::newRow("point only") << R"(".")" << "0.0";
-    QTest::newRow("comma decimal") << R"("4,5")" << "0.0";
-    QTest::newRow("huge exponent") << R"("1e999")" << "0.0";
-    QTest::newRow("null") << "null" << "0.0";
-    QTest::newRow("bool") << "true" << "0.0";
-    QTest::newRow("object") << R"({"a":1})" << "0.0";
+    QTest::newRow("string half goes up") << R"("4.25")"
+                                         << "4.3";
+    QTest::newRow("number half goes up") << "4.25"
+                                         << "4.3";
+    QTest::newRow("0.15 is not 0.1499..") << R"("0.15")"
+                                          << "0.2";
+    QTest::newRow("2.675 number") << "2.675"
+                                  << "2.7";
+    QTest::newRow("1.005 stays 1.0") << R"("1.005")"
+                                     << "1.0";
+    QTest::newRow("1.05 number") << "1.05"
+                                 << "1.1";
+    QTest::newRow("just below half") << R"("4.2499999")"
+                                     << "4.2";
+    QTest::newRow("negative half away from zero") << R"("-4.25")"
+                                                  << "-4.3";
+    QTest::newRow("carry into units") << R"("9.96")"
+                                      << "10.0";
+    QTest::newRow("integer") << "3"
+                             << "3.0";
+    QTest::newRow("zero") << "0"
+                          << "0.0";
+    QTest::newRow("tiny negative has no sign") << R"("-0.04")"
+                                               << "0.0";
+    QTest::newRow("white space") << R"(" 4.25 ")"
+                                 << "4.3";
+    QTest::newRow("exponent") << R"("42.5e-1")"
+                              << "4.3";
+    QTest::newRow("leading point") << R"(".45")"
+                                   << "0.5";
+    QTest::newRow("trailing point") << R"("5.")"
+                                    << "5.0";
+    QTest::newRow("plus sign") << R"("+4.44")"
+                               << "4.4";
+    QTest::newRow("no number") << R"("abc")"
+                               << "0.0";
+    QTest::newRow("empty string") << R"("")"
+                                  << "0.0";
+    QTest::newRow("point only") << R"(".")"
+                                << "0.0";
+    QTest::newRow("comma decimal") << R"("4,5")"
+                                   << "0.0";
+    QTest::newRow("huge exponent") << R"("1e999")"
+                                   << "0.0";
+    QTest::newRow("null") << "null"
+                          << "0.0";
+    QTest::newRow("bool") << "true"
+                          << "0.0";
+    QTest::newRow("object") << R"({"a":1})"
+                            << "0.0";
 }
 
 void TestAnalyticsRules::ratingText()
@@ -103,10 +128,9 @@ void TestAnalyticsRules::weekGrouping_data()
     QTest::newRow("sunday joins the monday six days before")
         << R"([{"day":"2024-01-07","avg_food":"4.0","avg_service":"3.0"}])" << QStringList{"01/01"}
         << QList<double>{4.0} << QList<double>{3.0};
-    QTest::newRow("same week averages")
-        << R"([{"day":"2024-01-08","avg_food":"4.0","avg_service":"3.0"},
+    QTest::newRow("same week averages") << R"([{"day":"2024-01-08","avg_food":"4.0","avg_service":"3.0"},
                {"day":"2024-01-10T12:00:00Z","avg_food":"5.0","avg_service":"4.0"}])"
-        << QStringList{"01/08"} << QList<double>{4.5} << QList<double>{3.5};
+                                        << QStringList{"01/08"} << QList<double>{4.5} << QList<double>{3.5};
     QTest::newRow("january before december, year ignored")
         << R"([{"day":"2024-12-31","avg_food":"1","avg_service":"2"},
                {"day":"2025-01-08","avg_food":"3","avg_service":"4"}])"
@@ -115,9 +139,8 @@ void TestAnalyticsRules::weekGrouping_data()
         << R"([{"day":"2025-01-06","avg_food":"4","avg_service":"4"},
                {"day":"2020-01-06","avg_food":"2","avg_service":"3"}])"
         << QStringList{"01/06"} << QList<double>{3} << QList<double>{3.5};
-    QTest::newRow("zone taken in UTC")
-        << R"([{"day":"2024-01-07T22:00:00-05:00","avg_food":"4","avg_service":"4"}])" << QStringList{"01/08"}
-        << QList<double>{4} << QList<double>{4};
+    QTest::newRow("zone taken in UTC") << R"([{"day":"2024-01-07T22:00:00-05:00","avg_food":"4","avg_service":"4"}])"
+                                       << QStringList{"01/08"} << QList<double>{4} << QList<double>{4};
 }
 
 void TestAnalyticsRules::weekGrouping()
@@ -141,24 +164,42 @@ void TestAnalyticsRules::wrongShapesReadAsMissing_data()
 {
     QTest::addColumn<QString>("report");
     QTest::addColumn<QString>("json");
-    QTest::newRow("summary array") << "summary" << "[]";
-    QTest::newRow("summary null") << "summary" << "null";
-    QTest::newRow("trends empty") << "trends" << "[]";
-    QTest::newRow("trends object") << "trends" << R"({"day":"2024-01-01"})";
-    QTest::newRow("trends number average") << "trends" << R"([{"day":"2024-01-01","avg_food":4,"avg_service":"4"}])";
-    QTest::newRow("trends bad day") << "trends" << R"([{"day":"01/01/2024","avg_food":"4","avg_service":"4"}])";
-    QTest::newRow("trends text average") << "trends" << R"([{"day":"2024-01-01","avg_food":"good","avg_service":"4"}])";
-    QTest::newRow("trends entry no object") << "trends" << "[1]";
-    QTest::newRow("keywords object") << "keywords" << R"({"word":"a","count":1})";
-    QTest::newRow("keywords count text") << "keywords" << R"([{"word":"a","count":"3"}])";
-    QTest::newRow("keywords word number") << "keywords" << R"([{"word":7,"count":3}])";
-    QTest::newRow("repeats name missing") << "repeats" << R"([{"customer_phone":"1","feedbacks":2}])";
-    QTest::newRow("repeats phone number") << "repeats" << R"([{"customer_name":"A","customer_phone":1,"feedbacks":2}])";
-    QTest::newRow("monthly count number") << "repeatMonthly" << R"([{"period":"2024-01","repeat_count":3}])";
-    QTest::newRow("monthly count text") << "repeatMonthly" << R"([{"period":"2024-01","repeat_count":"many"}])";
-    QTest::newRow("sentiment count text") << "sentimentDist" << R"([{"label":"Positive","count":"45"}])";
-    QTest::newRow("sentiment negative count") << "sentimentDist" << R"([{"label":"Positive","count":-1}])";
-    QTest::newRow("sentiment object") << "sentimentDist" << R"({"label":"Positive","count":1})";
+    QTest::newRow("summary array") << "summary"
+                                   << "[]";
+    QTest::newRow("summary null") << "summary"
+                                  << "null";
+    QTest::newRow("trends empty") << "trends"
+                                  << "[]";
+    QTest::newRow("trends object") << "trends"
+                                   << R"({"day":"2024-01-01"})";
+    QTest::newRow("trends number average") << "trends"
+                                           << R"([{"day":"2024-01-01","avg_food":4,"avg_service":"4"}])";
+    QTest::newRow("trends bad day") << "trends"
+                                    << R"([{"day":"01/01/2024","avg_food":"4","avg_service":"4"}])";
+    QTest::newRow("trends text average") << "trends"
+                                         << R"([{"day":"2024-01-01","avg_food":"good","avg_service":"4"}])";
+    QTest::newRow("trends entry no object") << "trends"
+                                            << "[1]";
+    QTest::newRow("keywords object") << "keywords"
+                                     << R"({"word":"a","count":1})";
+    QTest::newRow("keywords count text") << "keywords"
+                                         << R"([{"word":"a","count":"3"}])";
+    QTest::newRow("keywords word number") << "keywords"
+                                          << R"([{"word":7,"count":3}])";
+    QTest::newRow("repeats name missing") << "repeats"
+                                          << R"([{"customer_phone":"1","feedbacks":2}])";
+    QTest::newRow("repeats phone number") << "repeats"
+                                          << R"([{"customer_name":"A","customer_phone":1,"feedbacks":2}])";
+    QTest::newRow("monthly count number") << "repeatMonthly"
+                                          << R"([{"period":"2024-01","repeat_count":3}])";
+    QTest::newRow("monthly count text") << "repeatMonthly"
+                                        << R"([{"period":"2024-01","repeat_count":"many"}])";
+    QTest::newRow("sentiment count text") << "sentimentDist"
+                                          << R"([{"label":"Positive","count":"45"}])";
+    QTest::newRow("sentiment negative count") << "sentimentDist"
+                                              << R"([{"label":"Positive","count":-1}])";
+    QTest::newRow("sentiment object") << "sentimentDist"
+                                      << R"({"label":"Positive","count":1})";
 }
 
 void TestAnalyticsRules::wrongShapesReadAsMissing()
@@ -273,7 +314,8 @@ void TestAnalyticsRules::decodeReport_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QByteArray>("contentType");
     QTest::addColumn<QString>("expected"); // compact JSON of the stored value
-    QTest::newRow("ok") << 200 << QByteArray(R"([{"word":"x"}])") << QByteArray("application/json") << R"([{"word":"x"}])";
+    QTest::newRow("ok") << 200 << QByteArray(R"([{"word":"x"}])") << QByteArray("application/json")
+                        << R"([{"word":"x"}])";
     QTest::newRow("201 is a failure") << 201 << QByteArray("[]") << QByteArray("application/json") << "null";
     QTest::newRow("204") << 204 << QByteArray() << QByteArray() << "null";
     QTest::newRow("500") << 500 << QByteArray(R"({"error":"x"})") << QByteArray("application/json") << "null";
@@ -282,9 +324,10 @@ void TestAnalyticsRules::decodeReport_data()
     QTest::newRow("utf-8 without charset") << 200 << QByteArray("[\"caf\xc3\xa9\"]") << QByteArray("application/json")
                                            << QString::fromUtf8("[\"caf\xc3\xa9\"]");
     QTest::newRow("latin-1 named") << 200 << QByteArray("[\"caf\xe9\"]")
-                                   << QByteArray("application/json; charset=iso-8859-1") << QString::fromUtf8("[\"caf\xc3\xa9\"]");
-    QTest::newRow("bad utf-8 named") << 200 << QByteArray("[\"caf\xe9\"]") << QByteArray("application/json; charset=utf-8")
-                                     << "null";
+                                   << QByteArray("application/json; charset=iso-8859-1")
+                                   << QString::fromUtf8("[\"caf\xc3\xa9\"]");
+    QTest::newRow("bad utf-8 named") << 200 << QByteArray("[\"caf\xe9\"]")
+                                     << QByteArray("application/json; charset=utf-8") << "null";
 }
 
 void TestAnalyticsRules::decodeReport()

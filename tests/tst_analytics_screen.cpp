@@ -43,14 +43,16 @@ Json goodReport(const std::string &key)
             {"day":"2024-12-31","avg_food":"2.0","avg_service":"2.5"},
             {"day":"2025-01-09","avg_food":"5.0","avg_service":"4.0"}])");
     if (key == "keywords")
-        return JsonText::parse(R"([{"word":"biryani","count":10},{"word":"service","count":5},{"word":"wait","count":1}])");
+        return JsonText::parse(
+            R"([{"word":"biryani","count":10},{"word":"service","count":5},{"word":"wait","count":1}])");
     if (key == "topTables")
         return JsonText::parse(R"([{"table_number":"T1"}])");
     if (key == "repeats")
         return JsonText::parse(R"([{"customer_name":"Asha","customer_phone":"9876543210","feedbacks":3},
             {"customer_name":"Ravi","customer_phone":null,"feedbacks":2}])");
     if (key == "repeatMonthly")
-        return JsonText::parse(R"([{"period":"2024-12","repeat_count":"4"},{"period":"2025-01","repeat_count":"7.5"}])");
+        return JsonText::parse(
+            R"([{"period":"2024-12","repeat_count":"4"},{"period":"2025-01","repeat_count":"7.5"}])");
     if (key == "sentimentDist")
         return JsonText::parse(R"([{"label":"Positive","count":45.9},{"label":"Neutral","count":30},
             {"label":"Negative","count":24.1}])");
@@ -153,8 +155,9 @@ void TestAnalyticsScreen::allReportsShownAndRequestsExact()
     QStringList keys;
     for (auto it = screen->analyticsData()->begin(); it != screen->analyticsData()->end(); ++it)
         keys << QString::fromStdString(it.key());
-    QCOMPARE(keys, (QStringList{"summary", "trends", "keywords", "topTables", "repeats", "repeatMonthly",
-                       "sentimentDist", "sentimentKeywords"}));
+    QCOMPARE(keys,
+        (QStringList{"summary", "trends", "keywords", "topTables", "repeats", "repeatMonthly", "sentimentDist",
+            "sentimentKeywords"}));
 
     // Ratings: three cards, rounded from strings and numbers, unreadable and missing as 0.0.
     QWidget *ratings = pageOf(screen, 0);
@@ -174,8 +177,8 @@ void TestAnalyticsScreen::allReportsShownAndRequestsExact()
     auto *trendChart = trends->findChild<AnalyticsChartView *>();
     QVERIFY(trendChart);
     QCOMPARE(trendChart->accessibleName(), QStringLiteral("Weekly ratings"));
-    QCOMPARE(trendChart->accessibleDescription(),
-        QStringLiteral("Food: 01/06 4.5, 12/30 2; Service: 01/06 3.5, 12/30 2.5"));
+    QCOMPARE(
+        trendChart->accessibleDescription(), QStringLiteral("Food: 01/06 4.5, 12/30 2; Service: 01/06 3.5, 12/30 2.5"));
     QVERIFY(testsupport::findByText<LegendItem>(trends, QStringLiteral("Food")));
     QVERIFY(testsupport::findByText<LegendItem>(trends, QStringLiteral("Service")));
 
@@ -207,11 +210,13 @@ void TestAnalyticsScreen::allReportsShownAndRequestsExact()
     QCOMPARE(pie->slices()[1]->color(), QColor(0xFF9E9E9E));
     QCOMPARE(pie->slices()[2]->color(), QColor(0xFFF44336));
     QCOMPARE(sentiment->findChildren<LegendItem *>().size(), 3);
-    const auto positive = sentiment->findChild<QWidget *>(QStringLiteral("positiveChips"))->findChildren<KeywordChip *>();
+    const auto positive
+        = sentiment->findChild<QWidget *>(QStringLiteral("positiveChips"))->findChildren<KeywordChip *>();
     QCOMPARE(positive.size(), 1);
     QCOMPARE(positive[0]->text(), QStringLiteral("tasty"));
     QCOMPARE(positive[0]->background(), QColor(0xFFC8E6C9));
-    const auto negative = sentiment->findChild<QWidget *>(QStringLiteral("negativeChips"))->findChildren<KeywordChip *>();
+    const auto negative
+        = sentiment->findChild<QWidget *>(QStringLiteral("negativeChips"))->findChildren<KeywordChip *>();
     QCOMPARE(negative.size(), 1);
     QCOMPARE(negative[0]->text(), QStringLiteral("cold"));
 }
@@ -318,21 +323,28 @@ void TestAnalyticsScreen::wrongShapes_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("body");
     QTest::addColumn<int>("brokenTab"); // -1: none
-    QTest::newRow("summary array") << "/api/analytics/summary" << "[1,2]" << 0;
-    QTest::newRow("summary string") << "/api/analytics/summary" << R"("4.5")" << 0;
-    QTest::newRow("trends object") << "/api/analytics/trends" << R"({"day":"2024-01-01"})" << 1;
+    QTest::newRow("summary array") << "/api/analytics/summary"
+                                   << "[1,2]" << 0;
+    QTest::newRow("summary string") << "/api/analytics/summary"
+                                    << R"("4.5")" << 0;
+    QTest::newRow("trends object") << "/api/analytics/trends"
+                                   << R"({"day":"2024-01-01"})" << 1;
     QTest::newRow("trends number average") << "/api/analytics/trends"
                                            << R"([{"day":"2024-01-01","avg_food":4.5,"avg_service":"4"}])" << 1;
     QTest::newRow("trends bad day") << "/api/analytics/trends"
                                     << R"([{"day":"Monday","avg_food":"4.5","avg_service":"4"}])" << 1;
-    QTest::newRow("keywords count text") << "/api/analytics/keywords" << R"([{"word":"a","count":"9"}])" << 2;
-    QTest::newRow("repeats object") << "/api/analytics/repeats" << R"({"customer_name":"A"})" << 2;
+    QTest::newRow("keywords count text") << "/api/analytics/keywords"
+                                         << R"([{"word":"a","count":"9"}])" << 2;
+    QTest::newRow("repeats object") << "/api/analytics/repeats"
+                                    << R"({"customer_name":"A"})" << 2;
     QTest::newRow("monthly count number") << "/api/analytics/repeat-trends/monthly"
                                           << R"([{"period":"2024-01","repeat_count":4}])" << 2;
-    QTest::newRow("sentiment count text") << "/api/sentiment/distribution" << R"([{"label":"Positive","count":"4"}])"
-                                          << 3;
-    QTest::newRow("top tables anything") << "/api/analytics/top-tables" << R"("nonsense")" << -1;
-    QTest::newRow("sentiment keywords object") << "/api/sentiment/keywords" << R"({"word":"x"})" << -1;
+    QTest::newRow("sentiment count text") << "/api/sentiment/distribution"
+                                          << R"([{"label":"Positive","count":"4"}])" << 3;
+    QTest::newRow("top tables anything") << "/api/analytics/top-tables"
+                                         << R"("nonsense")" << -1;
+    QTest::newRow("sentiment keywords object") << "/api/sentiment/keywords"
+                                               << R"({"word":"x"})" << -1;
     QTest::newRow("deeply nested") << "/api/analytics/keywords" << QString(QStringLiteral("[").repeated(100000)) << 2;
 }
 

@@ -130,14 +130,15 @@ std::vector<std::string> wordsOf(const std::string &comment)
     std::vector<std::string> words;
     std::string word;
     auto flush = [&] {
-        if (word.size() >= 4 && !stopWords().count(word)) {
+        // Contractions ("wasn't") say nothing on their own.
+        if (word.size() >= 4 && word.find('\'') == std::string::npos && !stopWords().count(word)) {
             words.push_back(word);
         }
         word.clear();
     };
     for (const char c : comment) {
         const auto u = static_cast<unsigned char>(c);
-        if (u < 128 && std::isalpha(u)) {
+        if (u < 128 && (std::isalpha(u) || c == '\'')) {
             word += static_cast<char>(std::tolower(u));
         } else {
             flush();

@@ -84,10 +84,9 @@ AnalyticsChartView *AnalyticsChartView::lineChart(const QString &accessibleName,
         auto *series = new QLineSeries;
         series->setName(line.name);
         series->append(line.points);
-        QPen pen = series->pen();
-        pen.setColor(line.colour);
-        series->setPen(pen);
+        series->setPen(QPen(line.colour, 2));
         series->setPointsVisible(true);
+        series->setMarkerSize(5);
         chart->addSeries(series);
         series->attachAxis(xAxis);
         series->attachAxis(yAxis);
@@ -120,10 +119,19 @@ AnalyticsChartView *AnalyticsChartView::ringChart(
     QStringList description;
     for (const auto &section : sections) {
         const QString title = Analytics::sentimentTitle(section.count);
-        auto *slice = series->append(title + QLatin1Char('\n') + section.label, section.count);
+        // The title sits inside the ring; the badge (the label) shows on hover and in the description,
+        // since both at the same radius would overwrite each other in a 50-wide ring.
+        auto *slice = series->append(title, section.count);
+        const QString badge = section.label + QLatin1Char(' ') + title;
+        QObject::connect(slice, &QPieSlice::hovered, view, [badge, view](bool state) {
+            if (state)
+                QToolTip::showText(QCursor::pos(), badge, view);
+            else
+                QToolTip::hideText();
+        });
         slice->setColor(QColor::fromRgba(Analytics::sentimentColor(section.label)));
         slice->setLabelVisible(true);
-        slice->setLabelPosition(QPieSlice::LabelInsideNormal);
+        slice->setLabelPosition(QPieSlice::LabelInsideHorizontal);
         slice->setLabelColor(Qt::white);
         QFont font = slice->labelFont();
         font.setPointSize(12);

@@ -64,9 +64,11 @@ SentimentPage::SentimentPage(
 
     column->addSpacing(24);
     column->addWidget(heading(QStringLiteral("Positive Keywords"), body));
+    column->addSpacing(8);
     column->addWidget(chipRows(words.positive, Analytics::lightGreen, QStringLiteral("positiveChips"), body));
     column->addSpacing(16);
     column->addWidget(heading(QStringLiteral("Negative Keywords"), body));
+    column->addSpacing(8);
     column->addWidget(chipRows(words.negative, Analytics::lightRed, QStringLiteral("negativeChips"), body));
     column->addStretch(1);
     setWidget(body);
