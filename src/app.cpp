@@ -3,6 +3,7 @@
 #include "core/console.h"
 #include "core/errors.h"
 #include "core/env_file.h"
+#include "screens/analytics/analytics_screen.h"
 #include "screens/dashboard_screen.h"
 #include "screens/feedback/feedback_list_screen.h"
 #include "screens/login_screen.h"
@@ -136,6 +137,7 @@ ManagerDashboardApp::ManagerDashboardApp(QWidget *parent)
             }},
         {QStringLiteral("/feedback"), [] { return static_cast<QWidget *>(new FeedbackListScreen); }},
         {QStringLiteral("/qr"), [] { return static_cast<QWidget *>(new QRGeneratorScreen); }},
+        {QStringLiteral("/analytics"), [] { return static_cast<QWidget *>(new AnalyticsScreen); }},
     });
     m_navigator->push(new InitialScreenSelector);
 
