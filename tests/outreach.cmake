@@ -1,0 +1,7 @@
+# Loyalty programme, points redemption, feedback SMS and waiter accounts: rules and screens.
+vornex_add_test(tst_loyalty_rules SOURCES tst_loyalty_rules.cpp)
+vornex_add_test(tst_sms_rules SOURCES tst_sms_rules.cpp)
+vornex_add_test(tst_loyalty_screen SOURCES tst_loyalty_screen.cpp)
+vornex_add_test(tst_redeem_screen SOURCES tst_redeem_screen.cpp TIMEOUT 180)
+vornex_add_test(tst_sms_screen SOURCES tst_sms_screen.cpp)
+vornex_add_test(tst_waiter_screen SOURCES tst_waiter_screen.cpp)

@@ -1,0 +1,84 @@
+#pragma once
+
+// Small helpers shared by the loyalty, redemption, SMS and waiter screen tests.
+
+#include "core/json.h"
+#include "support/loopback_backend.h"
+#include "support/test_host.h"
+#include "support/widget_finders.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+namespace outreach {
+
+inline testsupport::ScriptedResponse answer(const Json &value, int status = 200, int delayMs = 0)
+{
+    return {.status = status, .body = JsonText::encode(value).toStdString(), .delayMs = delayMs};
+}
+
+// A left click as the user makes it: only on a widget that is shown and enabled.
+inline bool click(QWidget *widget)
+{
+    if (!widget || !widget->isVisible() || !widget->isEnabled())
+        return false;
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    return true;
+}
+
+// A double click as the window system delivers it: press, release, double-click press, release.
+inline void doubleClick(QWidget *widget)
+{
+    const QPoint at = widget->rect().center();
+    QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(widget, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
+}
+
+// Replaces a line edit's text by typing, as the user does.
+inline bool type(QLineEdit *edit, const QString &text)
+{
+    if (!edit || !edit->isVisible() || !edit->isEnabled())
+        return false;
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+    return edit->text() == text;
+}
+
+inline std::vector<testsupport::RecordedRequest> requestsTo(
+    const testsupport::LoopbackBackend &backend, const std::string &path)
+{
+    std::vector<testsupport::RecordedRequest> found;
+    for (auto &request : backend.requests()) {
+        if (request.path == path)
+            found.push_back(request);
+    }
+    return found;
+}
+
+// Notes every text the message bar shows while it runs.
+class MessageLog
+{
+public:
+    explicit MessageLog(const testsupport::TestHost &host)
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this, &host] { note(host.message()); });
+        m_timer.start();
+    }
+    void note(const QString &text)
+    {
+        if (!text.isEmpty() && (m_seen.isEmpty() || m_seen.last() != text))
+            m_seen << text;
+    }
+    const QStringList &seen() const { return m_seen; }
+
+private:
+    QTimer m_timer;
+    QStringList m_seen;
+};
+
+} // namespace outreach

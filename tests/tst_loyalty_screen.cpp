@@ -1,0 +1,252 @@
+// The loyalty dashboard against a loopback backend: the figures and rows of one load, the
+// placeholders while none, pull-to-refresh on a short list, and loads that fail or bring values
+// of the wrong type, which change nothing.
+#include "screens/loyalty/loyalty_manager_screen.h"
+#include "screens/loyalty/stat_card.h"
+#include "screens/loyalty/tier_chip.h"
+#include "screens/loyalty/top_customer_card.h"
+
+#include "core/env_file.h"
+#include "outreach_test_helpers.h"
+#include "services/auth_service.h"
+#include "support/await.h"
+#include "support/console_capture.h"
+#include "ui/theme.h"
+#include "widgets/refreshable_scroll_view.h"
+
+#include <QLabel>
+#include <QtTest>
+
+using namespace outreach;
+using testsupport::LoopbackBackend;
+using testsupport::TestHost;
+
+namespace {
+
+const std::string summaryPath = "/api/loyalty/admin/summary";
+const std::string topPath = "/api/loyalty/admin/top-customers";
+const QString token = QStringLiteral("tok-loyalty-5551");
+
+Json summary(Json members, Json redemptions, Json rate)
+{
+    return Json{{"total_members", std::move(members)}, {"total_redemptions", std::move(redemptions)},
+        {"engagement_rate", std::move(rate)}};
+}
+
+void wheel(QWidget *target, int angleDeltaY)
+{
+    const QPointF pos(target->width() / 2.0, 20);
+    QWheelEvent event(pos, target->mapToGlobal(pos), QPoint(), QPoint(0, angleDeltaY), Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+}
+
+} // namespace
+
+class TestLoyaltyScreen : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void showsFiguresAndRows();
+    void placeholdersWhileLoading();
+    void pullToRefreshOnShortList();
+    void failedLoadKeepsEarlierState_data();
+    void failedLoadKeepsEarlierState();
+    void noTokenSendsNothing();
+
+private:
+    QStringList figureValues() const;
+    QList<TopCustomerCard *> rows() const;
+    LoyaltyManagerScreen *open();
+
+    std::unique_ptr<LoopbackBackend> m_backend;
+    std::unique_ptr<TestHost> m_host;
+    QPointer<LoyaltyManagerScreen> m_screen;
+    std::unique_ptr<testsupport::ConsoleCapture> m_console;
+};
+
+void TestLoyaltyScreen::init()
+{
+    Theme::apply(ThemeMode::Light);
+    m_console = std::make_unique<testsupport::ConsoleCapture>();
+    m_backend = std::make_unique<LoopbackBackend>();
+    Env::setForTesting(Env::Entries{{QStringLiteral("API_URL"), m_backend->baseUrlQ()}});
+    AuthService::token = token;
+    m_host = std::make_unique<TestHost>();
+    m_host->push(new QWidget);
+}
+
+void TestLoyaltyScreen::cleanup()
+{
+    m_host.reset();
+    m_backend.reset();
+    AuthService::token.reset();
+    QVERIFY2(!m_console->all().contains(token), "a token reached the console");
+    m_console.reset();
+}
+
+LoyaltyManagerScreen *TestLoyaltyScreen::open()
+{
+    m_screen = m_host->push(new LoyaltyManagerScreen);
+    return m_screen;
+}
+
+QStringList TestLoyaltyScreen::figureValues() const
+{
+    QStringList values;
+    if (!m_screen)
+        return values;
+    for (StatCard *card : m_screen->findChildren<StatCard *>())
+        values << card->label() + QLatin1Char('=') + card->value();
+    return values;
+}
+
+QList<TopCustomerCard *> TestLoyaltyScreen::rows() const
+{
+    QList<TopCustomerCard *> visible;
+    if (!m_screen)
+        return visible;
+    // Replaced rows linger until deleted later; only those in the list count.
+    for (TopCustomerCard *card : m_screen->findChildren<TopCustomerCard *>()) {
+        if (card->parentWidget() && card->isVisibleTo(m_screen))
+            visible << card;
+    }
+    return visible;
+}
+
+void TestLoyaltyScreen::showsFiguresAndRows()
+{
+    m_backend->script("GET", summaryPath, answer(summary(0, 3, "42.5%")));
+    m_backend->script("GET", topPath, answer(Json::parse(R"([
+            {"name":"Asha","phone":"9845012345","points":820,"last_visit":"2024-03-05T18:30:00.000Z","tier":"Platinum"},
+            {"name":"Ravi","phone":"9731198765","points":300,"last_visit":null,"tier":"gold"},
+            {"name":"Meera","phone":"9900112233","points":120}
+        ])")));
+    open();
+    QTRY_COMPARE(rows().size(), 3);
+    QCOMPARE(figureValues(),
+        (QStringList{
+            QStringLiteral("Total Members=0"), QStringLiteral("Redemptions=3"), QStringLiteral("Engagement=42.5%")}));
+    const QList<TopCustomerCard *> cards = rows();
+    const auto texts = [](QWidget *card) {
+        return card->findChild<QLabel *>(QStringLiteral("customerTitleLabel"))->text() + QLatin1Char('/')
+            + card->findChild<QLabel *>(QStringLiteral("customerDetailsLabel"))->text();
+    };
+    QCOMPARE(texts(cards[0]), QStringLiteral("Asha (9845012345)/Points: 820 | Last Visit: 2024-03-05"));
+    QCOMPARE(texts(cards[1]), QStringLiteral("Ravi (9731198765)/Points: 300 | Last Visit: N/A"));
+    QCOMPARE(cards[0]->chip()->text(), QStringLiteral("Platinum"));
+    QCOMPARE(cards[0]->chip()->chipColor(), QColor::fromRgba(0xFF9C27B0));
+    QCOMPARE(cards[1]->chip()->chipColor(), QColor::fromRgba(0xFF9E9E9E)); // lower-case gold
+    QCOMPARE(cards[2]->chip()->text(), QStringLiteral("—"));
+    QVERIFY(!testsupport::labelsContaining(m_screen, QStringLiteral("Top Loyalty Customers")).isEmpty());
+    // One load on opening: summary first, then the customers.
+    const auto all = m_backend->requests();
+    QCOMPARE(all.size(), std::size_t(2));
+    QCOMPARE(all[0].path, summaryPath);
+    QCOMPARE(all[1].path, topPath);
+    QCOMPARE(all[0].header("Authorization").value_or(""), "Bearer " + token.toStdString());
+}
+
+void TestLoyaltyScreen::placeholdersWhileLoading()
+{
+    m_backend->script("GET", summaryPath, answer(summary(12, 1, nullptr), 200, 300));
+    m_backend->script("GET", topPath, answer(Json::array()));
+    open();
+    QCOMPARE(figureValues(),
+        (QStringList{
+            QStringLiteral("Total Members=..."), QStringLiteral("Redemptions=..."), QStringLiteral("Engagement=...")}));
+    QTRY_COMPARE(figureValues().value(0), QStringLiteral("Total Members=12"));
+    // A null engagement rate stays a placeholder; an empty list shows the heading and no rows.
+    QCOMPARE(figureValues().value(2), QStringLiteral("Engagement=..."));
+    QCOMPARE(rows().size(), 0);
+}
+
+void TestLoyaltyScreen::pullToRefreshOnShortList()
+{
+    m_backend->script("GET", summaryPath, answer(summary(1, 0, "0%")));
+    m_backend->script("GET", topPath, answer(Json::parse(R"([{"name":"A","phone":"1","points":1,"tier":"Gold"}])")));
+    open();
+    QTRY_COMPARE(rows().size(), 1);
+    m_backend->script("GET", summaryPath, answer(summary(2, 1, "50.0%"), 200, 300));
+    m_backend->script("GET", topPath, answer(Json::parse(R"([{"name":"A","phone":"1","points":1,"tier":"Gold"},
+                              {"name":"B","phone":"2","points":1,"tier":"Diamond"}])")));
+    auto *list = m_screen->findChild<RefreshableScrollView *>();
+    QVERIFY(list);
+    wheel(list->viewport(), 300);
+    QVERIFY(list->isRefreshing());
+    wheel(list->viewport(), 600); // a second pull while it runs starts nothing
+    QTRY_COMPARE(rows().size(), 2);
+    QTRY_VERIFY(!list->isRefreshing());
+    QCOMPARE(figureValues().value(1), QStringLiteral("Redemptions=1"));
+    QCOMPARE(rows()[1]->chip()->chipColor(), QColor::fromRgba(0xFF00BCD4));
+    QCOMPARE(requestsTo(*m_backend, summaryPath).size(), std::size_t(2));
+    QCOMPARE(requestsTo(*m_backend, topPath).size(), std::size_t(2));
+}
+
+void TestLoyaltyScreen::failedLoadKeepsEarlierState_data()
+{
+    QTest::addColumn<int>("summaryStatus");
+    QTest::addColumn<QString>("summaryBody");
+    QTest::addColumn<QString>("topBody");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("topRequests"); // on the failed refresh
+
+    const QString good = QStringLiteral(R"({"total_members":5,"total_redemptions":6,"engagement_rate":"7%"})");
+    QTest::newRow("summary refused") << 500 << good << "[]"
+                                     << "Failed to load loyalty data: Exception: Failed to fetch summary" << 0;
+    QTest::newRow("customers refused") << 200 << good << "!500"
+                                       << "Failed to load loyalty data: Exception: Failed to fetch top customers" << 1;
+    QTest::newRow("rate as number") << 200 << R"({"engagement_rate":42.5})"
+                                    << "[]"
+                                    << "Failed to load loyalty data: TypeError: engagement_rate is double" << 1;
+    QTest::newRow("customers not objects") << 200 << good << R"([{"name":"A"},"B"])"
+                                           << "Failed to load loyalty data: TypeError: expected a list of objects" << 1;
+}
+
+void TestLoyaltyScreen::failedLoadKeepsEarlierState()
+{
+    QFETCH(int, summaryStatus);
+    QFETCH(QString, summaryBody);
+    QFETCH(QString, topBody);
+    QFETCH(QString, message);
+    QFETCH(int, topRequests);
+
+    m_backend->script("GET", summaryPath, answer(summary(1, 2, "3%")));
+    m_backend->script("GET", topPath, answer(Json::parse(R"([{"name":"Old","phone":"1","points":9,"tier":"Gold"}])")));
+    open();
+    QTRY_COMPARE(rows().size(), 1);
+
+    m_backend->clear();
+    m_backend->script("GET", summaryPath, {.status = summaryStatus, .body = summaryBody.toStdString()});
+    if (topBody.startsWith(QLatin1Char('!')))
+        m_backend->script("GET", topPath, {.status = topBody.mid(1).toInt(), .body = "{}"});
+    else
+        m_backend->script("GET", topPath, {.body = topBody.toStdString()});
+    MessageLog log(*m_host);
+    testsupport::await(m_screen->loadLoyaltyData());
+    log.note(m_host->message());
+    QCOMPARE(log.seen().size(), 1);
+    QVERIFY2(log.seen().first().startsWith(message), qPrintable(log.seen().first()));
+    QCOMPARE(int(requestsTo(*m_backend, topPath).size()), topRequests);
+    // Nothing of the failed load is shown, not even the summary that came in.
+    QCOMPARE(figureValues(),
+        (QStringList{
+            QStringLiteral("Total Members=1"), QStringLiteral("Redemptions=2"), QStringLiteral("Engagement=3%")}));
+    QCOMPARE(rows().size(), 1);
+}
+
+void TestLoyaltyScreen::noTokenSendsNothing()
+{
+    AuthService::token.reset();
+    open();
+    QTRY_COMPARE(
+        m_host->message(), QStringLiteral("Failed to load loyalty data: Exception: Authentication token missing."));
+    QCOMPARE(m_backend->requestCount(), std::size_t(0));
+    QCOMPARE(figureValues().value(0), QStringLiteral("Total Members=..."));
+}
+
+QTEST_MAIN(TestLoyaltyScreen)
+#include "tst_loyalty_screen.moc"
