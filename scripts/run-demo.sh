@@ -9,7 +9,9 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)" --target vornex_dashboard demo_backend
 
 log=build/demo_backend.log
-./build/demo_backend --port 0 >"$log.port" 2>"$log" &
+# VORNEX_DEMO_UPDATE=optional or =mandatory also serves an update, so the update prompt shows.
+update="${VORNEX_DEMO_UPDATE:-}"
+./build/demo_backend --port 0 ${update:+--update-host "$update"} >"$log.port" 2>"$log" &
 backend=$!
 trap 'kill $backend 2>/dev/null || true' EXIT INT TERM
 url=""
@@ -25,7 +27,7 @@ cat > build/assets/.env <<ENV
 API_URL=$url
 FRONTEND_URL=$url/web
 VERSION_URL=$url/updates
-ENABLE_UPDATER=false
+ENABLE_UPDATER=$([ -n "$update" ] && echo true || echo false)
 ENV
 
 export VORNEX_KEYRING_DIR="$PWD/build/demo-keyring"

@@ -15,21 +15,51 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 #include <QCoro/QCoroSignal>
-#include <QCoro/QCoroTimer>
 
 #include <memory>
 
 namespace {
 
-// Wakes the download loop when the reply has more bytes or has finished.
+// Wakes a waiting coroutine. QCoro resumes through a queued call per emission, so a second
+// emission before the first is delivered would resume a frame that has moved on: poke() emits
+// only once until the waiter has woken and called rearm().
 class Wake : public QObject
 {
     Q_OBJECT
+public:
+    void poke()
+    {
+        if (m_pending)
+            return;
+        m_pending = true;
+        Q_EMIT fired();
+    }
+    void rearm() { m_pending = false; }
 Q_SIGNALS:
     void fired();
+
+private:
+    bool m_pending = false;
 };
+
+// Resumption runs inside the Wake's own queued call, so it is deleted later, never by the frame
+// it resumes (that would free it while its event is still being delivered).
+struct DeleteLater
+{
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+using WakePtr = std::unique_ptr<Wake, DeleteLater>;
+
+// Lets the event loop run (paint, input) for at least delay.
+QCoro::Task<> pause(std::chrono::milliseconds delay)
+{
+    const WakePtr wake(new Wake);
+    QTimer::singleShot(delay, wake.get(), &Wake::poke);
+    co_await qCoro(wake.get(), &Wake::fired);
+}
 
 // The size the progress reports use: Content-Length, or -1 when unknown or compressed.
 qint64 announcedSize(const QNetworkReply *reply)
@@ -56,9 +86,9 @@ QCoro::Task<> streamToFile(QUrl url, QString target, UpdateService::Progress onP
             r->abort();
         r->deleteLater();
     });
-    Wake wake;
-    QObject::connect(reply, &QNetworkReply::readyRead, &wake, &Wake::fired);
-    QObject::connect(reply, &QNetworkReply::finished, &wake, &Wake::fired);
+    const WakePtr wake(new Wake);
+    QObject::connect(reply, &QNetworkReply::readyRead, wake.get(), &Wake::poke);
+    QObject::connect(reply, &QNetworkReply::finished, wake.get(), &Wake::poke);
 
     std::optional<Failure> failure;
     qint64 received = 0;
@@ -81,7 +111,8 @@ QCoro::Task<> streamToFile(QUrl url, QString target, UpdateService::Progress onP
         }
         if (reply->isFinished())
             break;
-        co_await qCoro(&wake, &Wake::fired);
+        co_await qCoro(wake.get(), &Wake::fired);
+        wake->rearm();
     }
     if (!failure && reply->error() == QNetworkReply::OperationCanceledError)
         failure = TimeoutException(
@@ -121,9 +152,12 @@ std::optional<Json> UpdateService::decide(Json document, qint64 running)
     return UpdateRules::decide(std::move(document), running);
 }
 
+// No co_return inside the try block: GCC 12 can destroy a frame's locals twice on that path.
 QCoro::Task<std::optional<Json>> UpdateService::checkForUpdate()
 {
     QString error;
+    std::optional<Json> result;
+    bool decided = false;
     try {
         const qint64 running = runningBuild(productVersionOverride.value_or(Platform::productVersion()));
         consoleLine(QStringLiteral("Current build: %1").arg(running));
@@ -141,7 +175,8 @@ QCoro::Task<std::optional<Json>> UpdateService::checkForUpdate()
             throw TypeException(QStringLiteral("version document is not an object"));
         const qint64 server = UpdateRules::truncatedBuild(JsonText::member(document, "build_number"), "build_number");
         consoleLine(QStringLiteral("Server build: %1").arg(server));
-        co_return decide(std::move(document), running);
+        result = decide(std::move(document), running);
+        decided = true;
     } catch (const Failure &e) {
         error = e.displayText();
     } catch (const nlohmann::json::exception &) {
@@ -152,8 +187,9 @@ QCoro::Task<std::optional<Json>> UpdateService::checkForUpdate()
     } catch (...) {
         error = QStringLiteral("unexpected error");
     }
-    consoleLine(QStringLiteral("Update check failed: ") + error);
-    co_return std::nullopt;
+    if (!decided)
+        consoleLine(QStringLiteral("Update check failed: ") + error);
+    co_return result;
 }
 
 QString UpdateService::installerPath()
@@ -186,7 +222,7 @@ QCoro::Task<bool> UpdateService::verifyFile(QString path, QString expected)
             throw ApiException(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
         hash.addData(bytes);
         // Let the window paint between slices of a large installer.
-        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_await pause(std::chrono::milliseconds(0));
     }
     co_return UpdateRules::digestMatches(QString::fromLatin1(hash.result().toHex()), expected);
 }
@@ -194,7 +230,7 @@ QCoro::Task<bool> UpdateService::verifyFile(QString path, QString expected)
 QCoro::Task<> UpdateService::installWindowsExe(QString path)
 {
     Platform::startInstaller(path);
-    co_await QCoro::sleepFor(std::chrono::seconds(1));
+    co_await pause(std::chrono::seconds(1));
     QCoreApplication::exit(0);
 }
 

@@ -2,10 +2,12 @@
 
 #include <httplib.h>
 
+#ifdef __linux__
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -119,6 +121,7 @@ void answer(const ScriptedResponse &script, httplib::Response &res)
 // go out, because the write side stays open.
 void endConnectionsTo(int port)
 {
+#ifdef __linux__
     DIR *dir = opendir("/proc/self/fd");
     if (!dir)
         return;
@@ -138,6 +141,9 @@ void endConnectionsTo(int port)
             shutdown(int(fd), SHUT_RD);
     }
     closedir(dir);
+#else
+    (void)port; // elsewhere the keep-alive timeout ends idle connections
+#endif
 }
 
 } // namespace

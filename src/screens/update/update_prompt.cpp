@@ -44,35 +44,24 @@ void UpdatePrompt::_onProgress(qint64 received, qint64 total)
         m_dialog->setProgress(UpdateRules::progressOf(received, total));
 }
 
+// No co_return inside the try blocks: GCC 12 can destroy a frame's locals twice on that path.
 QCoro::Task<> UpdatePrompt::_download()
 {
     QPointer<UpdatePrompt> self(this);
     QString error;
+    QString path;
+    bool verified = false;
     try {
-        const QString path
-            = co_await UpdateService::downloadWindowsExe(m_plan.installerUrl, [self](qint64 received, qint64 total) {
-                  if (self)
-                      self->_onProgress(received, total);
-              });
-        if (!self)
-            co_return;
-        consoleLine(QStringLiteral("Windows download finished: ") + path);
-        const bool verified = co_await UpdateService::verifyFile(path, m_plan.expectedDigest);
-        if (!self)
-            co_return;
-        if (!verified) {
-            // The next start meets the update again; nothing to tell the user now.
-            QFile::remove(path);
-            if (m_dialog)
-                m_dialog->closeDialog();
-            Q_EMIT gaveUp();
-            deleteLater();
-            co_return;
+        // A named callback: a temporary inside the co_await expression is not safe with GCC 12.
+        const UpdateService::Progress onProgress = [self](qint64 received, qint64 total) {
+            if (self)
+                self->_onProgress(received, total);
+        };
+        path = co_await UpdateService::downloadWindowsExe(m_plan.installerUrl, onProgress);
+        if (self) {
+            consoleLine(QStringLiteral("Windows download finished: ") + path);
+            verified = co_await UpdateService::verifyFile(path, m_plan.expectedDigest);
         }
-        if (m_dialog)
-            m_dialog->closeDialog();
-        co_await UpdateService::installWindowsExe(path);
-        co_return;
     } catch (const Failure &e) {
         error = e.displayText();
     } catch (const std::exception &e) {
@@ -80,7 +69,33 @@ QCoro::Task<> UpdatePrompt::_download()
     } catch (...) {
         error = QStringLiteral("unexpected error");
     }
-    if (self)
+    if (!self)
+        co_return;
+    if (!error.isEmpty()) {
+        _fail(error);
+        co_return;
+    }
+    if (!verified) {
+        // The next start meets the update again; nothing to tell the user now.
+        QFile::remove(path);
+        if (m_dialog)
+            m_dialog->closeDialog();
+        Q_EMIT gaveUp();
+        deleteLater();
+        co_return;
+    }
+    if (m_dialog)
+        m_dialog->closeDialog();
+    try {
+        co_await UpdateService::installWindowsExe(path);
+    } catch (const Failure &e) {
+        error = e.displayText();
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    } catch (...) {
+        error = QStringLiteral("unexpected error");
+    }
+    if (self && !error.isEmpty())
         _fail(error);
 }
 

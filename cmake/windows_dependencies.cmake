@@ -1,0 +1,15 @@
+# On Windows the dependencies come from vcpkg (see vcpkg.json) rather than pkg-config. The build
+# refers to them by the pkg-config target names it uses on Debian.
+find_package(unofficial-nayuki-qr-code-generator CONFIG REQUIRED)
+find_path(VORNEX_QRCODEGEN_INCLUDE qrcodegen.hpp PATH_SUFFIXES nayuki-qr-code-generator qrcodegen REQUIRED)
+add_library(PkgConfig::QRCODEGEN INTERFACE IMPORTED)
+target_link_libraries(PkgConfig::QRCODEGEN INTERFACE
+    unofficial::nayuki-qr-code-generator::nayuki-qr-code-generator)
+target_include_directories(PkgConfig::QRCODEGEN INTERFACE ${VORNEX_QRCODEGEN_INCLUDE})
+
+if(VORNEX_BUILD_TESTS)
+    # Test-only: the loopback backend.
+    find_package(httplib CONFIG REQUIRED)
+    add_library(PkgConfig::HTTPLIB INTERFACE IMPORTED)
+    target_link_libraries(PkgConfig::HTTPLIB INTERFACE httplib::httplib)
+endif()
