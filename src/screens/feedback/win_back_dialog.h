@@ -2,6 +2,7 @@
 
 #include "core/json.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
