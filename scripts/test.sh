@@ -1,10 +1,52 @@
 #!/bin/sh
-# Builds the console with warnings as errors and runs every test suite against a real
-# (private) Secret Service keyring. Usage: scripts/test.sh [ctest arguments...]
+# Builds and tests the console in three stages; a failure in any stage fails the run.
+#  1. The console and its test suites with warnings as errors, every suite run against a real
+#     (private) Secret Service keyring.
+#  2. The same suites built with AddressSanitizer and UndefinedBehaviorSanitizer (including
+#     float-cast-overflow, which GCC leaves out of "undefined"); any report ends the test that
+#     hit it. Leak detection is off: Qt and GLib keep memory until exit on purpose.
+#  3. libFuzzer targets (clang) for response decoding, the environment-file reader and the URL
+#     and query helpers, each run for a bounded time on its seed corpus in fuzz/corpus/; a crash,
+#     a hang, a leak or a sanitizer report fails the run.
+# Usage: scripts/test.sh [ctest arguments...]   (the arguments go to both ctest runs)
+# VORNEX_TEST_BUILD_ROOT puts the three build folders elsewhere (default: the checkout);
+# VORNEX_FUZZ_SECONDS sets the time per fuzz target (default 60).
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/bootstrap.sh
-cmake -S . -B build-test -DVORNEX_WERROR=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build build-test -j"$(nproc)"
+
+root="${VORNEX_TEST_BUILD_ROOT:-.}"
+jobs="$(nproc)"
 export QT_QPA_PLATFORM=offscreen
-exec ./scripts/with-keyring.sh ctest --test-dir build-test --output-on-failure "$@"
+
+echo "== 1/3: build and test (warnings as errors)"
+cmake -S . -B "$root/build-test" -DVORNEX_WERROR=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build "$root/build-test" -j"$jobs"
+./scripts/with-keyring.sh ctest --test-dir "$root/build-test" --output-on-failure "$@"
+
+echo "== 2/3: build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
+sanitizers="-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer"
+cmake -S . -B "$root/build-asan" -DVORNEX_WERROR=ON -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS="$sanitizers" -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" >/dev/null
+cmake --build "$root/build-asan" -j"$jobs"
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ./scripts/with-keyring.sh ctest --test-dir "$root/build-asan" --output-on-failure "$@"
+
+echo "== 3/3: fuzzing"
+CXX=clang++ cmake -S fuzz -B "$root/build-fuzz" -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build "$root/build-fuzz" -j"$jobs"
+for target in json env_file url; do
+    work="$root/build-fuzz/run/$target"
+    rm -rf "$work"
+    mkdir -p "$work/corpus" "$work/artifacts"
+    # New inputs go to the scratch corpus; the seeds in the repository are only read.
+    if ! "$root/build-fuzz/fuzz_$target" -max_total_time="${VORNEX_FUZZ_SECONDS:-60}" -timeout=10 \
+        -rss_limit_mb=2048 -artifact_prefix="$work/artifacts/" -print_final_stats=1 \
+        "$work/corpus" "fuzz/corpus/$target" >"$work/log" 2>&1; then
+        tail -n 60 "$work/log"
+        echo "fuzz_$target failed; the input that failed is in $work/artifacts/"
+        exit 1
+    fi
+    echo "fuzz_$target: $(grep -m1 '^stat::number_of_executed_units' "$work/log" | sed 's/.*: *//') inputs, no finding"
+done

@@ -831,6 +831,12 @@ void TestApiService::everyRequestIsBounded()
     std::vector<std::pair<const char *, QCoro::Task<Json>>> calls;
     for (const auto &entry : kOps)
         calls.emplace_back(entry.name, call(entry.op));
+    // A request with the bearer token built outside the Backend helpers is bounded too.
+    m_backend->script("GET", "/api/restaurants/me", {.noAnswer = true});
+    Http::Request ownRequest;
+    ownRequest.url = m_backend->url("/api/restaurants/me");
+    ownRequest.headers = Backend::standardHeaders(false);
+    QCoro::Task<Http::Response> own = Http::send(ownRequest);
     QCoro::Task<Http::Response> signup = AuthService::signup(QStringLiteral("a@b.c"), QStringLiteral("secret1"),
         QStringLiteral("n"), QStringLiteral("9876543210"), Json::object());
 
@@ -845,6 +851,13 @@ void TestApiService::everyRequestIsBounded()
         QVERIFY2(clock.elapsed() >= 29500,
             qPrintable(QStringLiteral("%1 gave up after %2 ms").arg(name).arg(clock.elapsed())));
     }
+    QString ownOutcome;
+    try {
+        await(std::move(own), 45000);
+    } catch (const Failure &e) {
+        ownOutcome = e.displayText();
+    }
+    QCOMPARE(ownOutcome, QStringLiteral("TimeoutException: no answer within 30000 ms"));
     const Http::Response response = await(std::move(signup), 45000);
     QCOMPARE(response.status, 500);
     QVERIFY(console.all().contains(QStringLiteral("🔥 Signup Exception: TimeoutException: ")));

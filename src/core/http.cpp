@@ -38,6 +38,8 @@ QCoro::Task<Response> send(Request request)
     // with a credential never leaves its origin.
     const bool carriesCredential = std::any_of(request.headers.cbegin(), request.headers.cend(),
         [](const auto &header) { return header.first.compare("Authorization", Qt::CaseInsensitive) == 0; });
+    if (carriesCredential && !request.timeout)
+        request.timeout = credentialedRequestTimeout;
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
         request.sameOriginRedirectsOnly || carriesCredential ? QNetworkRequest::SameOriginRedirectPolicy
                                                              : QNetworkRequest::NoLessSafeRedirectPolicy);

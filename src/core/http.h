@@ -47,6 +47,10 @@ struct Response
 // bytes are not valid UTF-8, as ISO-8859-1.
 QString decodeText(const QByteArray &body, const QByteArray &contentType);
 
+// Bound of a request that carries an Authorization header and sets no bound of its own: every
+// request to the backend is bounded, also one built outside the Backend helpers.
+constexpr std::chrono::milliseconds credentialedRequestTimeout{30000};
+
 // Sends one request on a fresh connection and reads the whole response, whatever its status.
 // Throws NetworkException when there is no usable response and TimeoutException when the bound
 // passes first; an answer that arrives after the time-out is dropped.

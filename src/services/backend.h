@@ -27,7 +27,7 @@ QString queryValue(const QString &value);
 Http::Headers standardHeaders(bool withBody);
 
 // Bound of every backend request; running out is a TimeoutException.
-constexpr std::chrono::milliseconds requestTimeout{30000};
+constexpr std::chrono::milliseconds requestTimeout = Http::credentialedRequestTimeout;
 
 // Sends a request to the backend: bounded by requestTimeout unless it sets a bound of its own,
 // and following redirects only within the backend's origin.
