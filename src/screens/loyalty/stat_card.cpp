@@ -34,7 +34,8 @@ StatCard::StatCard(const QString &label, const QString &value, QWidget *parent)
 {
     setObjectName(QStringLiteral("statCard"));
     setAccessibleName(label);
-    setFixedWidth(100);
+    // At least the box width of the design; wider when a label needs it.
+    setMinimumWidth(100);
     m_value = cardLabel(this, value, QStringLiteral("statValueLabel"), 20, true);
     m_label = cardLabel(this, label, QStringLiteral("statLabel"), 12, false);
     auto *layout = new QVBoxLayout(this);
