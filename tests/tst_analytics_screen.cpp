@@ -396,6 +396,8 @@ void TestAnalyticsScreen::resultAfterCloseIsDropped()
     QTRY_COMPARE(m_backend->requestCount(), std::size_t(1));
     QVERIFY(m_host->navigator->pop());
     QTRY_VERIFY(screen.isNull());
+    // One after another: nothing else went out while the first report was unanswered.
+    QCOMPARE(m_backend->requestCount(), std::size_t(1));
     // The load finishes unobserved: the other seven still go out, nothing touches the dead screen.
     m_backend->release();
     QTRY_COMPARE(m_backend->requestCount(), std::size_t(8));
