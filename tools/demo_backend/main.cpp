@@ -11,6 +11,7 @@
 
 #include "server.h"
 #include "store.h"
+#include "update_host.h"
 
 #include <httplib.h>
 
@@ -48,6 +49,7 @@ struct Options
     std::string host = "127.0.0.1";
     int port = kDefaultPort;
     std::string keyFile;
+    std::string updateOffer; // "optional" or "mandatory" switches the update host on
 };
 
 void printUsage(std::ostream &out)
@@ -59,7 +61,10 @@ void printUsage(std::ostream &out)
         << ")\n"
            "  --key-file  file with the key that signs session tokens, created at first start\n"
            "              (default demo_backend.key beside the executable; the environment\n"
-           "              variable VORNEX_DEMO_TOKEN_KEY takes precedence)\n";
+           "              variable VORNEX_DEMO_TOKEN_KEY takes precedence)\n"
+           "  --update-host optional|mandatory\n"
+           "              also serve /updates/version.json offering a newer build and a slow,\n"
+           "              harmless /updates/update.exe (off by default)\n";
 }
 
 // Only loopback: this server hands out tokens for well-known demo passwords.
@@ -77,6 +82,14 @@ std::optional<Options> parseArguments(int argc, char **argv)
         if (arg == "--help" || arg == "-h") {
             printUsage(std::cout);
             std::exit(0);
+        }
+        if (arg == "--update-host" && i + 1 < argc) {
+            options.updateOffer = argv[++i];
+            if (demo::parseUpdateOffer(options.updateOffer) == demo::UpdateOffer::Off) {
+                std::cerr << "demo_backend: --update-host needs optional or mandatory\n";
+                return std::nullopt;
+            }
+            continue;
         }
         if ((arg == "--host" || arg == "--port" || arg == "--key-file") && i + 1 < argc) {
             const std::string value = argv[++i];
@@ -231,6 +244,9 @@ int main(int argc, char **argv)
         std::cerr << "demo_backend: cannot listen on " << options->host << ":" << options->port << "\n";
         return 1;
     }
+
+    demo::setUpUpdateHost(server, demo::parseUpdateOffer(options->updateOffer),
+        "http://" + options->host + ":" + std::to_string(port));
 
     std::atomic<bool> serving{true};
     std::thread watcher([&server, &serving, &stopSignals] {
