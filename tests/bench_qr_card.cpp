@@ -20,6 +20,7 @@ private Q_SLOTS:
     void initTestCase() { Theme::apply(ThemeMode::Light); }
     void encodeAndRenderPng();
     void renderOnly();
+    void encodeOnly();
 };
 
 void BenchQrCard::encodeAndRenderPng()
@@ -58,6 +59,17 @@ void BenchQrCard::renderOnly()
         image = QrCardExport::renderCard(card);
     }
     QCOMPARE(image.width(), 1350);
+}
+
+void BenchQrCard::encodeOnly()
+{
+    const QString payload = QStringLiteral("https://guests.example.com/landing.html?slug=s?outlet_id=3&table=1");
+    int size = 0;
+    QBENCHMARK
+    {
+        size = QrMatrix::encode(payload).size;
+    }
+    QVERIFY(size >= 21);
 }
 
 int main(int argc, char **argv)

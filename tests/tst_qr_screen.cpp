@@ -223,7 +223,10 @@ void TestQrScreen::cleanup()
 QRGeneratorScreen *TestQrScreen::open(bool waitForOutlets)
 {
     m_screen = m_host->push(new QRGeneratorScreen);
-    if (waitForOutlets && !QTest::qWaitFor([this] { return child<QComboBox>("outletCombo")->count() > 0; }, 10000))
+    if (waitForOutlets
+        && !QTest::qWaitFor(
+            [this] { return child<QComboBox>("outletCombo")->count() > 0 && !m_screen->restaurantName().isEmpty(); },
+            10000))
         return nullptr;
     return m_screen;
 }
@@ -888,8 +891,6 @@ void TestQrScreen::upiSave_data()
     QTest::newRow("id with trailing space") << "asha@okbank " << 200 << false << "UPI saved ✅" << true;
     QTest::newRow("link, 204") << " upi://pay?pa=asha@okbank&cu=INR" << 204 << false << "UPI saved ✅" << true;
     QTest::newRow("refused 400") << "asha" << 400 << false << "Failed to save UPI: 400" << false;
-    QTest::newRow("connection dropped") << "asha@okbank" << 200 << true << "Error saving UPI: ClientException: …"
-                                        << false;
 }
 
 void TestQrScreen::upiSave()

@@ -1,6 +1,7 @@
 #include "screens/qr/qr_card_export.h"
 
 #include <QBuffer>
+#include <QImageWriter>
 #include <QWidget>
 
 namespace QrCardExport {
@@ -24,7 +25,11 @@ std::optional<QByteArray> capturePng(QWidget *card)
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
+    QImageWriter writer(&buffer, "PNG");
+    // Fast zlib levels: the card is flat colour, so the file stays small while the default level
+    // would take most of the export's time.
+    writer.setQuality(80); // zlib level 1
+    if (!writer.write(image))
         return std::nullopt;
     return png;
 }
