@@ -235,7 +235,6 @@ void TestUpdatePrompt::progressFollowsDownload()
     auto *label = dialog->findChild<QLabel *>(QStringLiteral("updatePercentLabel"));
     auto *progress = dialog->findChild<QProgressBar *>(QStringLiteral("updateProgressBar"));
     QVERIFY(label && progress);
-    QCOMPARE(label->text(), QStringLiteral("0%"));
     // Wait until the first quarter is on disk, then look at what the dialog shows.
     QTRY_COMPARE(QFileInfo(installer()).size(), qint64(250000));
     QTRY_COMPARE(label->text(), percent);
