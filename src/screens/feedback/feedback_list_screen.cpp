@@ -128,13 +128,6 @@ void FeedbackListScreen::showEvent(QShowEvent *event)
     }
 }
 
-void FeedbackListScreen::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    if (m_dialog)
-        m_dialog->setGeometry(rect());
-}
-
 bool FeedbackListScreen::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_body && event->type() == QEvent::Resize && !m_sheet->isHidden())
@@ -225,18 +218,7 @@ void FeedbackListScreen::_openWinBackDialog(const Json &entry)
     if (m_dialog)
         return;
     auto *dialog = new WinBackDialog(this, entry);
-    connect(dialog, &WinBackDialog::closed, this, [this] {
-        m_dialog = nullptr;
-        setUnderlyingEnabled(true);
-    });
+    connect(dialog, &WinBackDialog::closed, this, [this] { m_dialog = nullptr; });
     m_dialog = dialog;
-    // Keyboard and screen readers stay inside the dialog while it is open.
-    setUnderlyingEnabled(false);
-    dialog->open();
-}
-
-void FeedbackListScreen::setUnderlyingEnabled(bool enabled)
-{
-    m_appBar->setEnabled(enabled);
-    m_body->setEnabled(enabled);
+    dialog->open({m_appBar, m_body});
 }

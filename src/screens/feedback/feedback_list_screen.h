@@ -26,7 +26,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -37,7 +36,6 @@ private:
 
     void setHeldOrder(std::optional<Json> order);
     void onOrderDetailsPressed(int index);
-    void setUnderlyingEnabled(bool enabled);
 
     std::optional<Json> m_order;
     quint64 m_listGeneration = 0;

@@ -10,78 +10,44 @@
 #include "ui/navigator.h"
 #include "ui/text_field.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <cmath>
 
 using FeedbackLabels::plainLabel;
 using FeedbackLabels::setPlainText;
 
-namespace {
-
-// A rounded surface in the palette's base colour.
-class Surface : public QFrame
-{
-public:
-    Surface(QWidget *parent, int radius)
-        : QFrame(parent)
-        , m_radius(radius)
-    { }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(palette().color(QPalette::Base));
-        p.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
-    }
-
-private:
-    int m_radius;
-};
-
-} // namespace
-
 WinBackDialog::WinBackDialog(QWidget *screen, Json entry)
-    : QWidget(screen)
+    : ModalOverlay(screen, tr("Win Back Customer"), QStringLiteral("winBackOverlay"), OutsideClick::Close)
     , m_entry(std::move(entry))
 {
     using JsonText::member;
     using JsonText::textForm;
-    setObjectName(QStringLiteral("winBackOverlay"));
+    // A click on the layer closes the dialog, so that is what the layer offers.
     setAccessibleName(tr("Close dialog"));
+    setMaximumCardWidth(440);
+    card()->setObjectName(QStringLiteral("winBackDialog"));
+    card()->setAccessibleName(tr("Win Back Customer"));
+    titleLabel()->setObjectName(QStringLiteral("winBackTitle"));
 
-    m_card = new Surface(this, 16);
-    m_card->setObjectName(QStringLiteral("winBackDialog"));
-    m_card->setAccessibleName(tr("Win Back Customer"));
-
-    auto *title = plainLabel(m_card, QStringLiteral("winBackTitle"), 20, true);
-    setPlainText(title, tr("Win Back Customer"));
-    auto *customer = plainLabel(m_card, QStringLiteral("customerLabel"), 14);
+    QWidget *body = card();
+    auto *customer = plainLabel(body, QStringLiteral("customerLabel"), 14);
     setPlainText(customer, QStringLiteral("Customer: ") + textForm(member(m_entry, "customer_name")));
     customer->setWordWrap(true);
-    auto *phone = plainLabel(m_card, QStringLiteral("phoneLabel"), 14);
+    auto *phone = plainLabel(body, QStringLiteral("phoneLabel"), 14);
     setPlainText(phone, QStringLiteral("Phone: ") + textForm(member(m_entry, "customer_phone")));
     phone->setWordWrap(true);
 
-    m_points = new TextField(tr("Points to Add"), QStringLiteral("points"), m_card);
+    m_points = new TextField(tr("Points to Add"), QStringLiteral("points"), body);
     m_points->setText(QStringLiteral("20"));
     m_points->edit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
 
-    m_save = new QPushButton(tr("Save Points"), m_card);
+    m_save = new QPushButton(tr("Save Points"), body);
     m_save->setObjectName(QStringLiteral("savePointsButton"));
     m_save->setAccessibleName(m_save->text());
     m_save->setProperty("role", QStringLiteral("primary"));
@@ -90,9 +56,9 @@ WinBackDialog::WinBackDialog(QWidget *screen, Json entry)
     m_saveBusy->setObjectName(QStringLiteral("savePointsBusyIndicator"));
     m_saveBusy->hide();
 
-    auto *messageCaption = new QLabel(tr("Message"), m_card);
+    auto *messageCaption = new QLabel(tr("Message"), body);
     messageCaption->setProperty("role", QStringLiteral("fieldLabel"));
-    m_message = new QPlainTextEdit(m_card);
+    m_message = new QPlainTextEdit(body);
     m_message->setObjectName(QStringLiteral("messageEdit"));
     m_message->setAccessibleName(tr("Message"));
     m_message->setTabChangesFocus(true);
@@ -100,25 +66,11 @@ WinBackDialog::WinBackDialog(QWidget *screen, Json entry)
         = m_message->fontMetrics().lineSpacing() * 3 + 2 * int(std::ceil(m_message->document()->documentMargin())) + 20;
     m_message->setFixedHeight(threeLines);
 
-    m_cancel = new QPushButton(tr("Cancel"), m_card);
-    m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    m_cancel->setAccessibleName(m_cancel->text());
-    m_cancel->setProperty("role", QStringLiteral("text"));
-    m_send = new QPushButton(tr("Send"), m_card);
-    m_send->setObjectName(QStringLiteral("sendButton"));
-    m_send->setAccessibleName(m_send->text());
-    m_send->setProperty("role", QStringLiteral("primary"));
+    m_cancel = addAction(tr("Cancel"), QStringLiteral("cancelButton"), false);
+    m_send = addAction(tr("Send"), QStringLiteral("sendButton"), true);
 
-    auto *actions = new QHBoxLayout;
-    actions->addStretch(1);
-    actions->addWidget(m_cancel);
-    actions->addWidget(m_send);
-
-    auto *layout = new QVBoxLayout(m_card);
-    layout->setContentsMargins(24, 22, 24, 18);
+    QVBoxLayout *layout = contentLayout();
     layout->setSpacing(10);
-    layout->addWidget(title);
-    layout->addSpacing(4);
     layout->addWidget(customer);
     layout->addWidget(phone);
     layout->addWidget(m_points);
@@ -126,8 +78,7 @@ WinBackDialog::WinBackDialog(QWidget *screen, Json entry)
     layout->addSpacing(4);
     layout->addWidget(messageCaption);
     layout->addWidget(m_message);
-    layout->addSpacing(6);
-    layout->addLayout(actions);
+    setFocusTarget(m_points->edit());
 
     connect(m_save, &QPushButton::clicked, this, [this] { (void)_savePoints(); });
     connect(m_send, &QPushButton::clicked, this, [this] { (void)_send(); });
@@ -135,62 +86,11 @@ WinBackDialog::WinBackDialog(QWidget *screen, Json entry)
     refresh();
 }
 
-void WinBackDialog::open()
-{
-    setGeometry(parentWidget()->rect());
-    show();
-    raise();
-    m_points->edit()->setFocus();
-}
-
-void WinBackDialog::closeDialog()
-{
-    if (m_closed)
-        return;
-    m_closed = true;
-    hide();
-    Q_EMIT closed();
-    deleteLater();
-}
-
-void WinBackDialog::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 138));
-}
-
-void WinBackDialog::mousePressEvent(QMouseEvent *event)
-{
-    event->accept();
-    if (!m_card->geometry().contains(event->position().toPoint()))
-        closeDialog();
-}
-
-void WinBackDialog::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        closeDialog();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void WinBackDialog::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    const int w = std::min(440, std::max(200, width() - 48));
-    int h = m_card->heightForWidth(w);
-    if (h <= 0)
-        h = m_card->sizeHint().height();
-    h = std::min(h, height() - 24);
-    m_card->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
-}
-
 // A finished request acts only on a dialog that is still open on a shown screen.
 bool WinBackDialog::stillOpen(const QPointer<QWidget> &self)
 {
     const auto *dialog = static_cast<const WinBackDialog *>(self.data());
-    return dialog && !dialog->m_closed && isMounted(self);
+    return dialog && !dialog->isClosed() && isMounted(self);
 }
 
 QCoro::Task<> WinBackDialog::_savePoints()

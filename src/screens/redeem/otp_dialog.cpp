@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 OtpDialog::OtpDialog(QWidget *screen)
-    : RedeemDialog(screen, tr("Verify Customer"), QStringLiteral("otpDialog"))
+    : ModalOverlay(screen, tr("Verify Customer"), QStringLiteral("otpDialog"))
 {
     m_code = new TextField(tr("OTP"), QStringLiteral("otp"), this);
     m_code->edit()->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -14,7 +14,7 @@ OtpDialog::OtpDialog(QWidget *screen)
     QPushButton *cancel = addAction(tr("Cancel"), QStringLiteral("cancelButton"), false);
     m_verify = addAction(tr("Verify"), QStringLiteral("verifyButton"), true);
     setFocusTarget(m_code->edit());
-    connect(cancel, &QPushButton::clicked, this, &RedeemDialog::closeDialog);
+    connect(cancel, &QPushButton::clicked, this, &ModalOverlay::closeDialog);
     connect(m_verify, &QPushButton::clicked, this, &OtpDialog::verifyPressed);
     connect(m_code->edit(), &QLineEdit::returnPressed, this, &OtpDialog::verifyPressed);
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "screens/redeem/redeem_dialog.h"
+#include "ui/modal_overlay.h"
 
 class QPushButton;
 class TextField;
 
 // "Verify Customer": the one-time code field with "Cancel" and "Verify".
-class OtpDialog : public RedeemDialog
+class OtpDialog : public ModalOverlay
 {
     Q_OBJECT
 public:

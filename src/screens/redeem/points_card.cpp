@@ -1,13 +1,10 @@
 #include "screens/redeem/points_card.h"
 
-#include "ui/theme.h"
-
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 
 PointsCard::PointsCard(QWidget *parent)
-    : QFrame(parent)
+    : CardFrame(parent)
 {
     setObjectName(QStringLiteral("pointsCard"));
     auto *title = new QLabel(tr("Available Points"), this);
@@ -39,16 +36,4 @@ void PointsCard::setPoints(qint64 points)
 QString PointsCard::pointsText() const
 {
     return m_points->text();
-}
-
-void PointsCard::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(1, 0, -1, -2);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, Theme::isDark(this) ? 90 : 30));
-    p.drawRoundedRect(r.translated(0, 1.5), 10, 10);
-    p.setBrush(palette().color(QPalette::Base));
-    p.drawRoundedRect(r, 10, 10);
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QFrame>
+#include "ui/card_frame.h"
 
 class QLabel;
 
 // "Available Points" with the guest's points figure at its end.
-class PointsCard : public QFrame
+class PointsCard : public CardFrame
 {
     Q_OBJECT
 public:
@@ -13,9 +13,6 @@ public:
 
     void setPoints(qint64 points);
     QString pointsText() const;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     QLabel *m_points;

@@ -170,8 +170,6 @@ void RedeemPointsScreen::rebuild()
 void RedeemPointsScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (m_dialog)
-        m_dialog->setGeometry(rect());
     m_searchBusy->move(
         (m_search->width() - m_searchBusy->width()) / 2, (m_search->height() - m_searchBusy->height()) / 2);
 }
@@ -213,21 +211,12 @@ QCoro::Task<> RedeemPointsScreen::searchCustomer()
     }
 }
 
-void RedeemPointsScreen::openDialog(RedeemDialog *dialog)
+void RedeemPointsScreen::openDialog(ModalOverlay *dialog)
 {
     if (m_dialog)
         m_dialog->closeDialog();
     m_dialog = dialog;
-    // Keyboard and screen readers stay inside the dialog while it is open.
-    m_appBar->setEnabled(false);
-    m_body->setEnabled(false);
-    connect(dialog, &RedeemDialog::closed, this, [this, dialog] {
-        if (m_dialog == dialog || !m_dialog) {
-            m_appBar->setEnabled(true);
-            m_body->setEnabled(true);
-        }
-    });
-    dialog->open();
+    dialog->open({m_appBar, m_body});
 }
 
 void RedeemPointsScreen::confirmTableAndSendOtp(qint64 redemptionOptionId)

@@ -16,7 +16,7 @@ class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
-class RedeemDialog;
+class ModalOverlay;
 class TextField;
 
 // Spends a guest's loyalty points on a reward: search by phone, pick an affordable reward,
@@ -47,7 +47,7 @@ private:
     QCoro::Task<> _verifyOtp(qint64 redemptionOptionId, QString table);
     void _continueWithTable(qint64 redemptionOptionId);
 
-    void openDialog(RedeemDialog *dialog);
+    void openDialog(ModalOverlay *dialog);
     void rebuild();
     QString phoneText() const;
 
@@ -68,5 +68,5 @@ private:
     QLabel *m_empty;
     QScrollArea *m_optionScroll;
     QVBoxLayout *m_optionLayout;
-    QPointer<RedeemDialog> m_dialog;
+    QPointer<ModalOverlay> m_dialog;
 };

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 RedemptionCodeDialog::RedemptionCodeDialog(QWidget *screen, const QString &code)
-    : RedeemDialog(screen, tr("Redemption Successful"), QStringLiteral("redemptionCodeDialog"))
+    : ModalOverlay(screen, tr("Redemption Successful"), QStringLiteral("redemptionCodeDialog"))
 {
     auto *caption = new QLabel(tr("Redemption Code"), this);
     caption->setObjectName(QStringLiteral("redemptionCodeCaption"));
@@ -33,5 +33,5 @@ RedemptionCodeDialog::RedemptionCodeDialog(QWidget *screen, const QString &code)
     QPushButton *cancel = addAction(tr("Cancel"), QStringLiteral("cancelButton"), false);
     setFocusTarget(copy);
     connect(copy, &QPushButton::clicked, this, &RedemptionCodeDialog::copyPressed);
-    connect(cancel, &QPushButton::clicked, this, &RedeemDialog::closeDialog);
+    connect(cancel, &QPushButton::clicked, this, &ModalOverlay::closeDialog);
 }

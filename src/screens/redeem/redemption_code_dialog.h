@@ -1,9 +1,9 @@
 #pragma once
 
-#include "screens/redeem/redeem_dialog.h"
+#include "ui/modal_overlay.h"
 
 // "Redemption Successful": the redemption code as selectable text, "Copy Code" and "Cancel".
-class RedemptionCodeDialog : public RedeemDialog
+class RedemptionCodeDialog : public ModalOverlay
 {
     Q_OBJECT
 public:

@@ -1,16 +1,14 @@
 #include "screens/redeem/redemption_option_card.h"
 
 #include "core/loyalty_rules.h"
-#include "ui/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 RedemptionOptionCard::RedemptionOptionCard(const Json &option, QWidget *parent)
-    : QFrame(parent)
+    : CardFrame(parent)
 {
     setObjectName(QStringLiteral("redemptionOptionCard"));
     const LoyaltyRules::OptionView view = LoyaltyRules::optionView(option);
@@ -50,16 +48,4 @@ RedemptionOptionCard::RedemptionOptionCard(const Json &option, QWidget *parent)
         layout->addWidget(m_redeem, 0, Qt::AlignVCenter);
         connect(m_redeem, &QPushButton::clicked, this, [this, id = *view.redeemId] { Q_EMIT redeemRequested(id); });
     }
-}
-
-void RedemptionOptionCard::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(1, 0, -1, -2);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, Theme::isDark(this) ? 90 : 30));
-    p.drawRoundedRect(r.translated(0, 1.5), 10, 10);
-    p.setBrush(palette().color(QPalette::Base));
-    p.drawRoundedRect(r, 10, 10);
 }

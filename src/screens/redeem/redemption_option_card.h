@@ -1,13 +1,12 @@
 #pragma once
 
 #include "core/json.h"
-
-#include <QFrame>
+#include "ui/card_frame.h"
 
 class QPushButton;
 
 // One reward the guest can afford: its title, the points it needs and "Redeem Now".
-class RedemptionOptionCard : public QFrame
+class RedemptionOptionCard : public CardFrame
 {
     Q_OBJECT
 public:
@@ -18,9 +17,6 @@ public:
 
 Q_SIGNALS:
     void redeemRequested(qint64 redemptionOptionId);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     QPushButton *m_redeem = nullptr;

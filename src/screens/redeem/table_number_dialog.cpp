@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 TableNumberDialog::TableNumberDialog(QWidget *screen)
-    : RedeemDialog(screen, tr("Confirm Table Number"), QStringLiteral("tableNumberDialog"))
+    : ModalOverlay(screen, tr("Confirm Table Number"), QStringLiteral("tableNumberDialog"))
 {
     m_table = new TextField(tr("Table Number"), QStringLiteral("tableNumber"), this);
     m_table->edit()->setPlaceholderText(tr("e.g. T1 / Table 5"));
@@ -14,7 +14,7 @@ TableNumberDialog::TableNumberDialog(QWidget *screen)
     QPushButton *cancel = addAction(tr("Cancel"), QStringLiteral("cancelButton"), false);
     QPushButton *proceed = addAction(tr("Continue"), QStringLiteral("continueButton"), true);
     setFocusTarget(m_table->edit());
-    connect(cancel, &QPushButton::clicked, this, &RedeemDialog::closeDialog);
+    connect(cancel, &QPushButton::clicked, this, &ModalOverlay::closeDialog);
     connect(proceed, &QPushButton::clicked, this, &TableNumberDialog::continuePressed);
     connect(m_table->edit(), &QLineEdit::returnPressed, this, &TableNumberDialog::continuePressed);
 }

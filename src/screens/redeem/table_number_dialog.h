@@ -1,11 +1,11 @@
 #pragma once
 
-#include "screens/redeem/redeem_dialog.h"
+#include "ui/modal_overlay.h"
 
 class TextField;
 
 // "Confirm Table Number": the table field with "Cancel" and "Continue".
-class TableNumberDialog : public RedeemDialog
+class TableNumberDialog : public ModalOverlay
 {
     Q_OBJECT
 public:
