@@ -1,5 +1,7 @@
 #include "ui/message_bar.h"
 
+#include "ui/theme.h"
+
 #include <QEvent>
 
 MessageBar::MessageBar(QWidget *host)
@@ -10,8 +12,7 @@ MessageBar::MessageBar(QWidget *host)
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setStyleSheet(QStringLiteral("QLabel#messageBar { background: #323232; color: white; padding: 12px 18px;"
-                                 " border-radius: 4px; font-size: 14px; }"));
+    restyle();
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         hide();
@@ -55,12 +56,29 @@ QString MessageBar::currentText() const
 
 bool MessageBar::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == parent()
+        && (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange))
+        restyle();
     if (watched == parent() && (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded)) {
         place();
         if (isVisible())
             raise();
     }
     return QLabel::eventFilter(watched, event);
+}
+
+// The bar follows the theme of the window it sits in.
+void MessageBar::restyle()
+{
+    const bool dark = Theme::isDark(parentWidget());
+    if (m_styled && dark == m_dark)
+        return;
+    m_styled = true;
+    m_dark = dark;
+    const Theme::InverseSurface colors = Theme::inverseSurface(dark ? ThemeMode::Dark : ThemeMode::Light);
+    setStyleSheet(QStringLiteral("QLabel#messageBar { background: %1; color: %2; padding: 12px 18px;"
+                                 " border-radius: 4px; font-size: 14px; }")
+                      .arg(colors.background.name(), colors.text.name()));
 }
 
 void MessageBar::place()

@@ -27,5 +27,8 @@ protected:
 
 private:
     void place();
+    void restyle();
     QTimer m_timer;
+    bool m_styled = false;
+    bool m_dark = false;
 };

@@ -77,6 +77,13 @@ QPalette palette(ThemeMode mode)
     return p;
 }
 
+InverseSurface inverseSurface(ThemeMode mode)
+{
+    if (mode == ThemeMode::Light)
+        return {QColor(0x32, 0x32, 0x32), Qt::white};
+    return {QColor(0xE8, 0xE8, 0xE8), QColor(0x21, 0x21, 0x21)};
+}
+
 QString styleSheet()
 {
     return QStringLiteral(R"(

@@ -29,6 +29,14 @@ namespace Theme {
 inline constexpr QRgb primary = 0xFF2196F3; // blue, shade 500
 
 QPalette palette(ThemeMode mode);
+// The inverse surface of transient messages: dark with light text in the light theme, light with
+// dark text in the dark theme, so that a message stands out from either window.
+struct InverseSurface
+{
+    QColor background;
+    QColor text;
+};
+InverseSurface inverseSurface(ThemeMode mode);
 QString styleSheet();
 // Fusion style with our palette on the whole application.
 void apply(ThemeMode mode);

@@ -1,0 +1,84 @@
+#include "support/test_host.h"
+#include "ui/theme.h"
+
+#include <QImage>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+
+using testsupport::TestHost;
+
+namespace {
+
+// WCAG relative luminance and contrast ratio.
+double luminance(QColor c)
+{
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(QColor a, QColor b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+class TestMessageBar : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { Theme::apply(ThemeMode::Light); }
+    void standsOutInEitherTheme_data();
+    void standsOutInEitherTheme();
+};
+
+void TestMessageBar::standsOutInEitherTheme_data()
+{
+    QTest::addColumn<bool>("darkBefore");
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false << false;
+    QTest::newRow("dark") << true << true;
+    QTest::newRow("switched to dark while shown") << false << true;
+    QTest::newRow("switched to light while shown") << true << false;
+}
+
+// The bar as drawn: its surface must stand apart from the window and its text must be readable
+// on that surface.
+void TestMessageBar::standsOutInEitherTheme()
+{
+    QFETCH(bool, darkBefore);
+    QFETCH(bool, dark);
+    const ThemeMode mode = dark ? ThemeMode::Dark : ThemeMode::Light;
+    Theme::apply(darkBefore ? ThemeMode::Dark : ThemeMode::Light);
+    TestHost host;
+    host.messageBar->showMessage(QStringLiteral("Invalid credentials"));
+    Theme::apply(mode);
+    TestHost::settle();
+    QCOMPARE(host.message(), QStringLiteral("Invalid credentials"));
+
+    const QImage window = host.window->grab().toImage();
+    const QColor windowColor = window.pixelColor(window.width() / 2, 4);
+    QCOMPARE(windowColor, Theme::palette(mode).color(QPalette::Window));
+
+    MessageBar *bar = host.messageBar;
+    const QImage image = bar->grab().toImage();
+    // Beside the text, inside the padding.
+    const QColor surface = image.pixelColor(6, image.height() / 2);
+    QVERIFY2(
+        contrast(surface, windowColor) >= 3.0, qPrintable(surface.name() + QLatin1String(" on ") + windowColor.name()));
+
+    double best = 1.0;
+    // The text's strokes, away from the rounded corners where the window shows through.
+    for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y) {
+        for (int x = 12; x < image.width() / 2; ++x)
+            best = std::max(best, contrast(image.pixelColor(x, y), surface));
+    }
+    QVERIFY2(best >= 7.0, qPrintable(QString::number(best)));
+}
+
+QTEST_MAIN(TestMessageBar)
+#include "tst_message_bar.moc"

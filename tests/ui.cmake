@@ -1,0 +1,1 @@
+vornex_add_test(tst_message_bar SOURCES tst_message_bar.cpp)
