@@ -2,10 +2,14 @@
 
 // Small helpers shared by the loyalty, redemption, SMS and waiter screen tests.
 
+#include "core/env_file.h"
 #include "core/json.h"
+#include "services/auth_service.h"
+#include "support/console_capture.h"
 #include "support/loopback_backend.h"
 #include "support/test_host.h"
 #include "support/widget_finders.h"
+#include "ui/theme.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -79,6 +83,39 @@ public:
 private:
     QTimer m_timer;
     QStringList m_seen;
+};
+
+// What every screen case runs against: a loopback backend the environment points at, a signed-in
+// token, a host window with a first page, and the console captured.
+class ScreenTest : public QObject
+{
+protected:
+    // Gives the first page, which a screen that closes goes back to.
+    QWidget *startCase(const QString &token)
+    {
+        Theme::apply(ThemeMode::Light);
+        m_console = std::make_unique<testsupport::ConsoleCapture>();
+        m_backend = std::make_unique<testsupport::LoopbackBackend>();
+        Env::setForTesting(Env::Entries{{QStringLiteral("API_URL"), m_backend->baseUrlQ()}});
+        AuthService::token = token;
+        m_host = std::make_unique<testsupport::TestHost>();
+        return m_host->push(new QWidget);
+    }
+
+    // Gives all the console saw during the case, for the checks that nothing secret got there.
+    QString endCase()
+    {
+        m_host.reset();
+        m_backend.reset();
+        AuthService::token.reset();
+        const QString console = m_console->all();
+        m_console.reset();
+        return console;
+    }
+
+    std::unique_ptr<testsupport::LoopbackBackend> m_backend;
+    std::unique_ptr<testsupport::TestHost> m_host;
+    std::unique_ptr<testsupport::ConsoleCapture> m_console;
 };
 
 } // namespace outreach

@@ -18,8 +18,6 @@
 #include <QtTest>
 
 using namespace outreach;
-using testsupport::LoopbackBackend;
-using testsupport::TestHost;
 
 namespace {
 
@@ -43,7 +41,7 @@ void wheel(QWidget *target, int angleDeltaY)
 
 } // namespace
 
-class TestLoyaltyScreen : public QObject
+class TestLoyaltyScreen : public outreach::ScreenTest
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -62,30 +60,17 @@ private:
     QList<TopCustomerCard *> rows() const;
     LoyaltyManagerScreen *open();
 
-    std::unique_ptr<LoopbackBackend> m_backend;
-    std::unique_ptr<TestHost> m_host;
     QPointer<LoyaltyManagerScreen> m_screen;
-    std::unique_ptr<testsupport::ConsoleCapture> m_console;
 };
 
 void TestLoyaltyScreen::init()
 {
-    Theme::apply(ThemeMode::Light);
-    m_console = std::make_unique<testsupport::ConsoleCapture>();
-    m_backend = std::make_unique<LoopbackBackend>();
-    Env::setForTesting(Env::Entries{{QStringLiteral("API_URL"), m_backend->baseUrlQ()}});
-    AuthService::token = token;
-    m_host = std::make_unique<TestHost>();
-    m_host->push(new QWidget);
+    startCase(token);
 }
 
 void TestLoyaltyScreen::cleanup()
 {
-    m_host.reset();
-    m_backend.reset();
-    AuthService::token.reset();
-    QVERIFY2(!m_console->all().contains(token), "a token reached the console");
-    m_console.reset();
+    QVERIFY2(!endCase().contains(token), "a token reached the console");
 }
 
 LoyaltyManagerScreen *TestLoyaltyScreen::open()

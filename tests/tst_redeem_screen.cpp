@@ -21,8 +21,6 @@
 #include <QtTest>
 
 using namespace outreach;
-using testsupport::LoopbackBackend;
-using testsupport::TestHost;
 
 namespace {
 
@@ -47,7 +45,7 @@ Json menu()
 
 } // namespace
 
-class TestRedeemScreen : public QObject
+class TestRedeemScreen : public outreach::ScreenTest
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -77,23 +75,15 @@ private:
     template <class T> T *dialog() const;
     bool redeem(int cardIndex, const QString &table);
     bool verify(const QString &code);
+    bool openAtCodeEntry(int cardIndex = 0, const QString &table = QStringLiteral("T1"));
     QString pointsShown() const;
 
-    std::unique_ptr<LoopbackBackend> m_backend;
-    std::unique_ptr<TestHost> m_host;
     QPointer<RedeemPointsScreen> m_screen;
-    std::unique_ptr<testsupport::ConsoleCapture> m_console;
 };
 
 void TestRedeemScreen::init()
 {
-    Theme::apply(ThemeMode::Light);
-    m_console = std::make_unique<testsupport::ConsoleCapture>();
-    m_backend = std::make_unique<LoopbackBackend>();
-    Env::setForTesting(Env::Entries{{QStringLiteral("API_URL"), m_backend->baseUrlQ()}});
-    AuthService::token = token;
-    m_host = std::make_unique<TestHost>();
-    m_host->push(new QWidget);
+    startCase(token);
     m_backend->script("GET", pointsPath, answer(Json{{"phone", phone.toStdString()}, {"points", 120}}));
     m_backend->script("GET", optionsPath, answer(menu()));
     m_backend->script("POST", sendPath, answer(Json{{"message", "OTP sent"}}));
@@ -102,15 +92,11 @@ void TestRedeemScreen::init()
 
 void TestRedeemScreen::cleanup()
 {
-    m_host.reset();
-    m_backend.reset();
-    AuthService::token.reset();
     // Nothing secret on the console, whatever the case did.
-    const QString console = m_console->all();
+    const QString console = endCase();
     QVERIFY2(!console.contains(token), "token on the console");
     QVERIFY2(!console.contains(otp), "one-time code on the console");
     QVERIFY2(!console.contains(redemptionCode), "redemption code on the console");
-    m_console.reset();
 }
 
 RedeemPointsScreen *TestRedeemScreen::open()
@@ -172,6 +158,14 @@ bool TestRedeemScreen::verify(const QString &code)
     auto *otpDialog = dialog<OtpDialog>();
     return otpDialog && type(testsupport::lineEditByName(otpDialog, QStringLiteral("OTP")), code)
         && click(testsupport::buttonByText(otpDialog, QStringLiteral("Verify")));
+}
+
+// Opens the screen, finds the guest and redeems one option at a table, up to the code dialog.
+bool TestRedeemScreen::openAtCodeEntry(int cardIndex, const QString &table)
+{
+    open();
+    return search(phone) && redeem(cardIndex, table)
+        && QTest::qWaitFor([this] { return dialog<OtpDialog>() != nullptr; }, 5000);
 }
 
 QString TestRedeemScreen::pointsShown() const
@@ -244,10 +238,7 @@ void TestRedeemScreen::journeyFromSearchToCopiedCode()
 
 void TestRedeemScreen::wrongCodeThenRightCode()
 {
-    open();
-    QVERIFY(search(phone));
-    QVERIFY(redeem(1, QStringLiteral("T2")));
-    QTRY_VERIFY(dialog<OtpDialog>());
+    QVERIFY(openAtCodeEntry(1, QStringLiteral("T2")));
     m_backend->scriptOnce("POST", verifyPath, answer(Json{{"message", "Invalid OTP"}}, 400));
     QVERIFY(verify(QStringLiteral("111111")));
     QTRY_COMPARE(m_host->message(), QStringLiteral("Redemption failed"));
@@ -269,10 +260,7 @@ void TestRedeemScreen::wrongCodeThenRightCode()
 
 void TestRedeemScreen::doubleClickVerifiesOnce()
 {
-    open();
-    QVERIFY(search(phone));
-    QVERIFY(redeem(0, QStringLiteral("T1")));
-    QTRY_VERIFY(dialog<OtpDialog>());
+    QVERIFY(openAtCodeEntry());
     m_backend->script("POST", verifyPath, answer(Json{{"redemption_code", redemptionCode.toStdString()}}, 200, 400));
     auto *otpDialog = dialog<OtpDialog>();
     QLineEdit *field = testsupport::lineEditByName(otpDialog, QStringLiteral("OTP"));
@@ -411,10 +399,7 @@ void TestRedeemScreen::badVerifyAnswers()
     QFETCH(int, status);
     QFETCH(QString, body);
     m_backend->script("POST", verifyPath, {.status = status, .body = body.toStdString()});
-    open();
-    QVERIFY(search(phone));
-    QVERIFY(redeem(0, QStringLiteral("T1")));
-    QTRY_VERIFY(dialog<OtpDialog>());
+    QVERIFY(openAtCodeEntry());
     QVERIFY(verify(otp));
     QTRY_COMPARE(m_host->message(), QStringLiteral("Redemption failed"));
     QTRY_VERIFY(!m_screen->isVerifying());
@@ -425,10 +410,7 @@ void TestRedeemScreen::badVerifyAnswers()
 
 void TestRedeemScreen::failedRefreshStillShowsTheCode()
 {
-    open();
-    QVERIFY(search(phone));
-    QVERIFY(redeem(0, QStringLiteral("T1")));
-    QTRY_VERIFY(dialog<OtpDialog>());
+    QVERIFY(openAtCodeEntry());
     m_backend->script("GET", pointsPath, {.status = 500, .body = "{}"});
     MessageLog log(*m_host);
     QVERIFY(verify(otp));
@@ -440,10 +422,7 @@ void TestRedeemScreen::failedRefreshStillShowsTheCode()
 void TestRedeemScreen::echoedCodeIsMaskedOnTheConsole()
 {
     m_backend->script("POST", verifyPath, answer(Json{{"message", "Code 482913 expired"}}, 400));
-    open();
-    QVERIFY(search(phone));
-    QVERIFY(redeem(0, QStringLiteral("T1")));
-    QTRY_VERIFY(dialog<OtpDialog>());
+    QVERIFY(openAtCodeEntry());
     QVERIFY(verify(otp));
     QTRY_COMPARE(m_host->message(), QStringLiteral("Redemption failed"));
     QVERIFY(m_console->lines().contains(QStringLiteral("❌ OTP verify UI error: Exception: Code ****** expired")));

@@ -14,8 +14,6 @@
 #include <QtTest>
 
 using namespace outreach;
-using testsupport::LoopbackBackend;
-using testsupport::TestHost;
 
 namespace {
 const std::string outletsPath = "/api/outlets";
@@ -23,7 +21,7 @@ const std::string smsPath = "/api/sms/send";
 const QString token = QStringLiteral("tok-sms-3391");
 } // namespace
 
-class TestSmsScreen : public QObject
+class TestSmsScreen : public outreach::ScreenTest
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -49,31 +47,18 @@ private:
     QPushButton *sendButton() const { return m_screen->findChild<QPushButton *>(QStringLiteral("sendSmsButton")); }
     bool fill(const QString &phone, const QString &table, int outlet);
 
-    std::unique_ptr<LoopbackBackend> m_backend;
-    std::unique_ptr<TestHost> m_host;
     QPointer<SendSmsScreen> m_screen;
-    std::unique_ptr<testsupport::ConsoleCapture> m_console;
 };
 
 void TestSmsScreen::init()
 {
-    Theme::apply(ThemeMode::Light);
-    m_console = std::make_unique<testsupport::ConsoleCapture>();
-    m_backend = std::make_unique<LoopbackBackend>();
-    Env::setForTesting(Env::Entries{{QStringLiteral("API_URL"), m_backend->baseUrlQ()}});
-    AuthService::token = token;
-    m_host = std::make_unique<TestHost>();
-    m_host->push(new QWidget);
+    startCase(token);
     m_backend->script("POST", smsPath, answer(Json{{"success", true}}));
 }
 
 void TestSmsScreen::cleanup()
 {
-    m_host.reset();
-    m_backend.reset();
-    AuthService::token.reset();
-    QVERIFY2(!m_console->all().contains(token), "token on the console");
-    m_console.reset();
+    QVERIFY2(!endCase().contains(token), "token on the console");
 }
 
 SendSmsScreen *TestSmsScreen::open(const Json &outlets)

@@ -14,8 +14,6 @@
 #include <QtTest>
 
 using namespace outreach;
-using testsupport::LoopbackBackend;
-using testsupport::TestHost;
 
 namespace {
 const std::string outletsPath = "/api/outlets";
@@ -26,7 +24,7 @@ const Json outlets
     = Json::parse(R"([{"id":1,"name":"MG Road"},{"id":"2","name":"Text id"},{"id":3,"name":"Indiranagar"}])");
 } // namespace
 
-class TestWaiterScreen : public QObject
+class TestWaiterScreen : public outreach::ScreenTest
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -53,35 +51,22 @@ private:
     }
     bool fill(int outlet);
 
-    std::unique_ptr<LoopbackBackend> m_backend;
-    std::unique_ptr<TestHost> m_host;
     QPointer<QWidget> m_base;
     QPointer<CreateWaiterScreen> m_screen;
-    std::unique_ptr<testsupport::ConsoleCapture> m_console;
 };
 
 void TestWaiterScreen::init()
 {
-    Theme::apply(ThemeMode::Light);
-    m_console = std::make_unique<testsupport::ConsoleCapture>();
-    m_backend = std::make_unique<LoopbackBackend>();
-    Env::setForTesting(Env::Entries{{QStringLiteral("API_URL"), m_backend->baseUrlQ()}});
-    AuthService::token = token;
-    m_host = std::make_unique<TestHost>();
-    m_base = m_host->push(new QWidget);
+    m_base = startCase(token);
     m_backend->script("GET", outletsPath, answer(outlets));
     m_backend->script("POST", waiterPath, answer(Json{{"message", "Waiter created"}}, 201));
 }
 
 void TestWaiterScreen::cleanup()
 {
-    m_host.reset();
-    m_backend.reset();
-    AuthService::token.reset();
-    const QString console = m_console->all();
+    const QString console = endCase();
     QVERIFY2(!console.contains(token), "token on the console");
     QVERIFY2(!console.contains(password), "password on the console");
-    m_console.reset();
 }
 
 CreateWaiterScreen *TestWaiterScreen::open()

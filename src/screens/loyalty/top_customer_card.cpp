@@ -2,11 +2,9 @@
 
 #include "core/loyalty_rules.h"
 #include "screens/loyalty/tier_chip.h"
-#include "ui/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
@@ -29,7 +27,7 @@ QLabel *line(QWidget *parent, const QString &text, const QString &objectName, in
 } // namespace
 
 TopCustomerCard::TopCustomerCard(const Json &customer, QWidget *parent)
-    : QFrame(parent)
+    : CardFrame(parent)
 {
     setObjectName(QStringLiteral("topCustomerCard"));
     const LoyaltyRules::CustomerLines lines = LoyaltyRules::customerLines(customer);
@@ -49,16 +47,4 @@ TopCustomerCard::TopCustomerCard(const Json &customer, QWidget *parent)
     layout->setSpacing(12);
     layout->addLayout(texts, 1);
     layout->addWidget(m_chip, 0, Qt::AlignVCenter);
-}
-
-void TopCustomerCard::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(1, 0, -1, -2);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, Theme::isDark(this) ? 90 : 30));
-    p.drawRoundedRect(r.translated(0, 1.5), 10, 10);
-    p.setBrush(palette().color(QPalette::Base));
-    p.drawRoundedRect(r, 10, 10);
 }

@@ -5,11 +5,10 @@
 #include "ui/busy_indicator.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
+#include "ui/outlet_picker.h"
 #include "ui/page_layout.h"
 #include "ui/text_field.h"
 
-#include <QComboBox>
-#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
@@ -25,14 +24,7 @@ SendSmsScreen::SendSmsScreen(QWidget *parent)
     m_phone->edit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     m_table = new TextField(tr("Table Number"), QStringLiteral("tableNumber"), page.card);
 
-    auto *outletCaption = new QLabel(tr("Select Outlet"), page.card);
-    outletCaption->setProperty("role", QStringLiteral("fieldLabel"));
-    m_outlet = new QComboBox(page.card);
-    m_outlet->setObjectName(QStringLiteral("outletComboBox"));
-    m_outlet->setAccessibleName(tr("Select Outlet"));
-    m_outlet->setPlaceholderText(tr("Select Outlet"));
-    m_outlet->setMinimumHeight(38);
-    outletCaption->setBuddy(m_outlet);
+    m_outlet = new OutletPicker(tr("Select Outlet"), page.card);
 
     m_send = new QPushButton(tr("Send SMS"), page.card);
     m_send->setObjectName(QStringLiteral("sendSmsButton"));
@@ -49,17 +41,10 @@ SendSmsScreen::SendSmsScreen(QWidget *parent)
     page.cardLayout->addWidget(m_phone);
     page.cardLayout->addWidget(m_table);
     page.cardLayout->addSpacing(2);
-    page.cardLayout->addWidget(outletCaption);
     page.cardLayout->addWidget(m_outlet);
     page.cardLayout->addSpacing(10);
     page.cardLayout->addWidget(m_send);
 
-    connect(m_outlet, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (index >= 0 && index < m_outlets.size())
-            m_selectedOutletId = m_outlets[index].id;
-        else
-            m_selectedOutletId.reset();
-    });
     connect(m_send, &QPushButton::clicked, this, [this] { (void)_sendSms(); });
     refresh();
 }
@@ -80,11 +65,7 @@ QCoro::Task<> SendSmsScreen::_fetchOutlets()
         const Json list = co_await ApiService::getOutlets();
         if (!isMounted(self))
             co_return;
-        m_outlets = OutreachRules::smsOutlets(list);
-        m_outlet->clear();
-        for (const auto &outlet : m_outlets)
-            m_outlet->addItem(outlet.name);
-        m_outlet->setCurrentIndex(-1);
+        m_outlet->setOutlets(OutreachRules::smsOutlets(list));
     } catch (const std::exception &error) {
         if (!isMounted(self))
             co_return;
@@ -98,7 +79,8 @@ QCoro::Task<> SendSmsScreen::_sendSms()
         co_return;
     const QString phone = m_phone->text().trimmed();
     const QString table = m_table->text().trimmed();
-    if (!OutreachRules::smsPhoneAccepted(phone) || table.isEmpty() || !m_selectedOutletId) {
+    const std::optional<qint64> outletId = m_outlet->selectedId();
+    if (!OutreachRules::smsPhoneAccepted(phone) || table.isEmpty() || !outletId) {
         MessageBar::show(this, tr("Fill all fields"));
         co_return;
     }
@@ -106,7 +88,7 @@ QCoro::Task<> SendSmsScreen::_sendSms()
     refresh();
     QPointer<QWidget> self(this);
     try {
-        co_await ApiService::sendFeedbackSms(*m_selectedOutletId, phone, table);
+        co_await ApiService::sendFeedbackSms(*outletId, phone, table);
         if (!isMounted(self))
             co_return;
         m_phone->setText(QString());
@@ -132,4 +114,14 @@ void SendSmsScreen::refresh()
     }
     m_sendBusy->move((m_send->width() - m_sendBusy->width()) / 2, (m_send->height() - m_sendBusy->height()) / 2);
     m_sendBusy->setVisible(m_sending);
+}
+
+std::optional<qint64> SendSmsScreen::selectedOutletId() const
+{
+    return m_outlet->selectedId();
+}
+
+const QList<OutreachRules::OutletChoice> &SendSmsScreen::outlets() const
+{
+    return m_outlet->outlets();
 }

@@ -9,7 +9,7 @@
 #include <optional>
 
 class BusyIndicator;
-class QComboBox;
+class OutletPicker;
 class QPushButton;
 class TextField;
 
@@ -21,8 +21,8 @@ public:
     explicit SendSmsScreen(QWidget *parent = nullptr);
 
     bool isSending() const { return m_sending; }
-    std::optional<qint64> selectedOutletId() const { return m_selectedOutletId; }
-    const QList<OutreachRules::OutletChoice> &outlets() const { return m_outlets; }
+    std::optional<qint64> selectedOutletId() const;
+    const QList<OutreachRules::OutletChoice> &outlets() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -32,14 +32,12 @@ private:
     QCoro::Task<> _sendSms();
     void refresh();
 
-    QList<OutreachRules::OutletChoice> m_outlets;
-    std::optional<qint64> m_selectedOutletId;
     bool m_sending = false;
     bool m_started = false;
 
     TextField *m_phone;
     TextField *m_table;
-    QComboBox *m_outlet;
+    OutletPicker *m_outlet;
     QPushButton *m_send;
     BusyIndicator *m_sendBusy;
 };

@@ -5,11 +5,10 @@
 #include "services/api_service.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
+#include "ui/outlet_picker.h"
 #include "ui/page_layout.h"
 #include "ui/text_field.h"
 
-#include <QComboBox>
-#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 
@@ -25,14 +24,7 @@ CreateWaiterScreen::CreateWaiterScreen(QWidget *parent)
     m_password = new TextField(tr("Password"), QStringLiteral("password"), page.card);
     m_password->setMasked(true);
 
-    auto *outletCaption = new QLabel(tr("Outlet"), page.card);
-    outletCaption->setProperty("role", QStringLiteral("fieldLabel"));
-    m_outlet = new QComboBox(page.card);
-    m_outlet->setObjectName(QStringLiteral("outletComboBox"));
-    m_outlet->setAccessibleName(tr("Outlet"));
-    m_outlet->setPlaceholderText(tr("Outlet"));
-    m_outlet->setMinimumHeight(38);
-    outletCaption->setBuddy(m_outlet);
+    m_outlet = new OutletPicker(tr("Outlet"), page.card);
 
     m_create = new QPushButton(tr("Create Waiter"), page.card);
     m_create->setObjectName(QStringLiteral("createWaiterButton"));
@@ -44,17 +36,10 @@ CreateWaiterScreen::CreateWaiterScreen(QWidget *parent)
     page.cardLayout->addWidget(m_email);
     page.cardLayout->addWidget(m_password);
     page.cardLayout->addSpacing(2);
-    page.cardLayout->addWidget(outletCaption);
     page.cardLayout->addWidget(m_outlet);
     page.cardLayout->addSpacing(20);
     page.cardLayout->addWidget(m_create);
 
-    connect(m_outlet, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (index >= 0 && index < m_outlets.size())
-            m_selectedOutletId = m_outlets[index].id;
-        else
-            m_selectedOutletId.reset();
-    });
     connect(m_create, &QPushButton::clicked, this, [this] { (void)submit(); });
 }
 
@@ -76,11 +61,7 @@ QCoro::Task<> CreateWaiterScreen::loadOutlets()
             co_return;
         consoleLine(QStringLiteral("🧪 Outlets response: ") + JsonText::textForm(list));
         // Outlets without an integer id or a text name cannot be offered.
-        m_outlets = OutreachRules::waiterOutlets(list);
-        m_outlet->clear();
-        for (const auto &outlet : m_outlets)
-            m_outlet->addItem(outlet.name);
-        m_outlet->setCurrentIndex(-1);
+        m_outlet->setOutlets(OutreachRules::waiterOutlets(list));
     } catch (const std::exception &error) {
         if (!isMounted(self))
             co_return;
@@ -96,11 +77,12 @@ QCoro::Task<> CreateWaiterScreen::submit()
     const QString name = m_name->text();
     const QString email = m_email->text();
     const QString password = m_password->text();
-    if (!m_selectedOutletId)
+    const std::optional<qint64> outletId = m_outlet->selectedId();
+    if (!outletId)
         co_return;
     QPointer<QWidget> self(this);
     try {
-        co_await ApiService::createWaiter(email, name, *m_selectedOutletId, password);
+        co_await ApiService::createWaiter(email, name, *outletId, password);
         // A request that completes after the screen was left closes nothing.
         if (!isMounted(self))
             co_return;
@@ -115,4 +97,14 @@ QCoro::Task<> CreateWaiterScreen::submit()
         consoleLine(maskSecret(QStringLiteral("❌ Failed to create waiter: ") + text, password));
         MessageBar::show(this, tr("Failed to create waiter: ") + text);
     }
+}
+
+std::optional<qint64> CreateWaiterScreen::selectedOutletId() const
+{
+    return m_outlet->selectedId();
+}
+
+const QList<OutreachRules::OutletChoice> &CreateWaiterScreen::outlets() const
+{
+    return m_outlet->outlets();
 }

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-class QComboBox;
+class OutletPicker;
 class QPushButton;
 class TextField;
 
@@ -22,20 +22,18 @@ public:
     QCoro::Task<> loadOutlets();
     QCoro::Task<> submit();
 
-    std::optional<qint64> selectedOutletId() const { return m_selectedOutletId; }
-    const QList<OutreachRules::OutletChoice> &outlets() const { return m_outlets; }
+    std::optional<qint64> selectedOutletId() const;
+    const QList<OutreachRules::OutletChoice> &outlets() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QList<OutreachRules::OutletChoice> m_outlets;
-    std::optional<qint64> m_selectedOutletId;
     bool m_started = false;
 
     TextField *m_name;
     TextField *m_email;
     TextField *m_password;
-    QComboBox *m_outlet;
+    OutletPicker *m_outlet;
     QPushButton *m_create;
 };
