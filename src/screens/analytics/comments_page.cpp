@@ -4,9 +4,8 @@
 #include "screens/analytics/analytics_chart.h"
 #include "screens/analytics/flow_layout.h"
 #include "screens/analytics/keyword_chip.h"
-#include "ui/icons.h"
+#include "screens/analytics/repeat_customer_list.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -24,39 +23,6 @@ QLabel *heading(const QString &text, QWidget *parent)
     font.setBold(true);
     label->setFont(font);
     return label;
-}
-
-// One repeat customer: person icon, name over phone, visits at the end.
-QWidget *repeatRow(const Analytics::RepeatCustomer &customer, const QPixmap &personIcon, QWidget *parent)
-{
-    auto *row = new QWidget(parent);
-    row->setObjectName(QStringLiteral("repeatRow"));
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(16, 6, 16, 6);
-    layout->setSpacing(16);
-    auto *icon = new QLabel(row);
-    icon->setPixmap(personIcon);
-    icon->setAccessibleName(QStringLiteral("Customer"));
-    layout->addWidget(icon, 0, Qt::AlignVCenter);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *name = new QLabel(customer.name, row);
-    name->setObjectName(QStringLiteral("customerNameLabel"));
-    name->setTextFormat(Qt::PlainText);
-    texts->addWidget(name);
-    auto *phone = new QLabel(customer.phone, row);
-    phone->setObjectName(QStringLiteral("customerPhoneLabel"));
-    phone->setTextFormat(Qt::PlainText);
-    phone->setForegroundRole(QPalette::PlaceholderText);
-    // An empty second line keeps every row the same height.
-    phone->setMinimumHeight(phone->fontMetrics().height());
-    texts->addWidget(phone);
-    layout->addLayout(texts, 1);
-    auto *visits = new QLabel(customer.visits, row);
-    visits->setObjectName(QStringLiteral("visitsLabel"));
-    visits->setTextFormat(Qt::PlainText);
-    layout->addWidget(visits, 0, Qt::AlignVCenter);
-    return row;
 }
 
 } // namespace
@@ -105,10 +71,10 @@ CommentsPage::CommentsPage(const std::vector<Analytics::Keyword> &keywords,
     column->addSpacing(24);
     column->addWidget(heading(QStringLiteral("🔁 Repeat Customers List"), body));
     column->addSpacing(8);
-    const QPixmap person
-        = Icons::pixmap(QStringLiteral("person"), QColor(0x9E, 0x9E, 0x9E), 24); // grey reads in both themes
-    for (const auto &customer : repeats)
-        column->addWidget(repeatRow(customer, person, body));
+    // Rows are built as they scroll into view: hundreds of customers stay cheap.
+    auto *list = new RepeatCustomerList(repeats, body);
+    list->setScrollArea(this);
+    column->addWidget(list);
     column->addStretch(1);
     setWidget(body);
 }
