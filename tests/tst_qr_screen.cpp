@@ -151,6 +151,9 @@ private Q_SLOTS:
     void upiSave_data();
     void upiSave();
     void upiBlankSendsNothing();
+    void upiSaveWithoutConnection();
+    void requestsAreBounded_data();
+    void requestsAreBounded();
 
     void screenshotsAgainstDemoBackend();
 
@@ -932,6 +935,74 @@ void TestQrScreen::upiBlankSendsNothing()
     QCOMPARE(m_host->message(), QStringLiteral("Enter a UPI ID or upi:// link"));
     QTest::qWait(100);
     QCOMPARE(m_backend->requestCount(), std::size_t(2));
+}
+
+void TestQrScreen::upiSaveWithoutConnection()
+{
+    QVERIFY(open());
+    QVERIFY(selectOutlet(0));
+    QTest::keyClicks(child<QLineEdit>("upiEdit"), QStringLiteral("asha@okbank"));
+    // The backend that served the loads has gone: its port is closed and refuses the connection.
+    m_backend.reset();
+    QVERIFY(click(child("saveUpiButton")));
+    QTRY_VERIFY2(m_host->message().startsWith(QStringLiteral("Error saving UPI: ClientException: ")),
+        qPrintable(m_host->message()));
+    QVERIFY(child("saveUpiButton")->isEnabled());
+}
+
+void TestQrScreen::requestsAreBounded_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("profile") << "GET" << QString::fromStdString(profilePath)
+                             << "Error fetching restaurant info: TimeoutException: ";
+    QTest::newRow("outlets") << "GET" << QString::fromStdString(outletsPath)
+                             << "Error fetching outlets: TimeoutException: ";
+    QTest::newRow("upload") << "PUT"
+                            << "/api/outlets/1/gpay-qr"
+                            << "Error uploading GPay QR: TimeoutException: ";
+    QTest::newRow("upi") << "PUT"
+                         << "/api/outlets/1/gpay-upi"
+                         << "Error saving UPI: TimeoutException: ";
+}
+
+void TestQrScreen::requestsAreBounded()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, path);
+    QFETCH(QString, message);
+    // Without a stored token nothing else would bound the requests.
+    m_store->values.remove(QStringLiteral("auth_token"));
+    m_backend->script(method.toStdString(), path.toStdString(), {.noAnswer = true});
+    auto *screen = new QRGeneratorScreen;
+    screen->setRequestTimeout(std::chrono::milliseconds(400));
+    m_screen = m_host->push(screen);
+    if (method == QLatin1String("PUT")) {
+        QTRY_VERIFY(child<QComboBox>("outletCombo")->count() > 0);
+        QVERIFY(selectOutlet(0));
+        if (path.endsWith(QLatin1String("gpay-qr"))) {
+            const QString picked = m_temp->path() + QStringLiteral("/qr.png");
+            QImage(8, 8, QImage::Format_RGB32).save(picked);
+            QFileDialog *dialog = pickFromGallery();
+            QVERIFY(dialog);
+            dialog->selectFile(picked);
+            static_cast<QDialog *>(dialog)->accept();
+            QTRY_VERIFY(m_screen->isUploading());
+        } else {
+            QTest::keyClicks(child<QLineEdit>("upiEdit"), QStringLiteral("asha@okbank"));
+            QVERIFY(click(child("saveUpiButton")));
+        }
+    }
+    QTRY_VERIFY2_WITH_TIMEOUT(m_host->message().startsWith(message), qPrintable(m_host->message()), 10000);
+    QCOMPARE(requestsTo(method.toStdString(), path.toStdString()).size(), std::size_t(1));
+    // The upload's busy state ends with the time-out; its buttons stay usable.
+    QVERIFY(!m_screen->isUploading());
+    QVERIFY(!child("uploadBusyIndicator")->isVisible());
+    if (method == QLatin1String("PUT")) {
+        QVERIFY(child("uploadGpayButton")->isEnabled());
+        QVERIFY(child("saveUpiButton")->isEnabled());
+    }
 }
 
 // Not a check: with VORNEX_QR_SHOTS (a folder), VORNEX_QR_DEMO_URL and VORNEX_QR_DEMO_TOKEN set, shows the

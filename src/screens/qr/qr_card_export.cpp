@@ -1,7 +1,7 @@
 #include "screens/qr/qr_card_export.h"
 
-#include <QBuffer>
-#include <QImageWriter>
+#include "core/qr_png.h"
+
 #include <QWidget>
 
 namespace QrCardExport {
@@ -22,16 +22,9 @@ std::optional<QByteArray> capturePng(QWidget *card)
     const QImage image = renderCard(card);
     if (image.isNull())
         return std::nullopt;
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "PNG");
-    // Fast zlib levels: the card is flat colour, so the file stays small while the default level
-    // would take most of the export's time.
-    writer.setQuality(80); // zlib level 1
-    if (!writer.write(image))
-        return std::nullopt;
-    return png;
+    // Unfiltered rows at zlib level 1: the card is flat colour, so the file stays small while
+    // the export stays fast.
+    return QrPng::encodePremultipliedArgb32(image.width(), image.height(), image.constBits(), image.bytesPerLine(), 1);
 }
 
 } // namespace QrCardExport

@@ -78,6 +78,7 @@ QRGeneratorScreen::QRGeneratorScreen(QWidget *parent)
     : QWidget(parent)
     , m_backendUrl(Env::value(QStringLiteral("API_URL")))
     , m_frontendUrl(Env::value(QStringLiteral("FRONTEND_URL")))
+    , m_requestTimeout(Backend::requestTimeout)
 {
     setObjectName(QStringLiteral("qrGeneratorScreen"));
     const FormPage page = buildFormPage(this, tr("QR Code Generator"), 540);
@@ -228,8 +229,8 @@ QCoro::Task<> QRGeneratorScreen::_fetchRestaurantData()
         if (!isMounted(self))
             co_return;
         consoleLine(tokenLine(token));
-        const Http::Response response
-            = co_await Http::send(QrRequests::get(*m_backendUrl, QStringLiteral("/api/restaurants/me"), token));
+        const Http::Response response = co_await Http::send(
+            QrRequests::get(*m_backendUrl, QStringLiteral("/api/restaurants/me"), token, m_requestTimeout));
         if (!isMounted(self))
             co_return;
         consoleLine(QStringLiteral("⬅️ /api/restaurants/me status: ") + QString::number(response.status));
@@ -264,8 +265,8 @@ QCoro::Task<> QRGeneratorScreen::_fetchOutlets()
             co_return;
         consoleLine(tokenLine(token));
         consoleLine(QStringLiteral("🚀 Fetching outlets..."));
-        const Http::Response response
-            = co_await Http::send(QrRequests::get(*m_backendUrl, QStringLiteral("/api/outlets"), token));
+        const Http::Response response = co_await Http::send(
+            QrRequests::get(*m_backendUrl, QStringLiteral("/api/outlets"), token, m_requestTimeout));
         if (!isMounted(self))
             co_return;
         consoleLine(QStringLiteral("⬅️ /api/outlets status: ") + QString::number(response.status));
@@ -461,8 +462,8 @@ QCoro::Task<> QRGeneratorScreen::_uploadGpayQrToDb(QByteArray imageBytes)
         const std::optional<QString> token = co_await QrRequests::readToken();
         if (!isMounted(self))
             co_return;
-        const Http::Response response = co_await Http::send(
-            QrRequests::gpayUpload(*m_backendUrl, outletId, token, imageBytes, QrMultipart::makeBoundary(imageBytes)));
+        const Http::Response response = co_await Http::send(QrRequests::gpayUpload(
+            *m_backendUrl, outletId, token, imageBytes, QrMultipart::makeBoundary(imageBytes), m_requestTimeout));
         if (!isMounted(self))
             co_return;
         const QString body = QString::fromUtf8(response.body);
@@ -513,7 +514,8 @@ QCoro::Task<bool> QRGeneratorScreen::_saveManualUpi()
         const std::optional<QString> token = co_await QrRequests::readToken();
         if (!isMounted(self))
             co_return false;
-        const Http::Response response = co_await Http::send(QrRequests::upiSave(*m_backendUrl, outletId, token, upi));
+        const Http::Response response
+            = co_await Http::send(QrRequests::upiSave(*m_backendUrl, outletId, token, upi, m_requestTimeout));
         if (!isMounted(self))
             co_return false;
         if (response.status >= 200 && response.status <= 299) {

@@ -9,6 +9,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -38,6 +39,9 @@ public:
     QString restaurantSlug() const { return m_restaurantSlug; }
     bool isUploading() const { return m_uploads > 0; }
     QrCard *card() const { return m_card; }
+
+    // Bound of each of the screen's backend requests (the backend's bound by default).
+    void setRequestTimeout(std::chrono::milliseconds timeout) { m_requestTimeout = timeout; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -76,6 +80,7 @@ private:
     std::vector<Json> m_outlets;
     std::optional<qint64> m_selectedOutletId;
     bool m_started = false;
+    std::chrono::milliseconds m_requestTimeout;
 
     // Views
     QComboBox *m_outletCombo;
