@@ -5,8 +5,12 @@
 #include "core/qr_export_rules.h"
 #include "core/qr_multipart.h"
 #include "core/qr_payload.h"
+#include "core/qr_png.h"
 
+#include <QImage>
 #include <QtTest>
+
+#include <cstring>
 
 using QrExport::Platform;
 
@@ -18,6 +22,9 @@ class TestQrRules : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void pngCrcMatchesKnownValues();
+    void pngRoundTripsStraightAlpha_data();
+    void pngRoundTripsStraightAlpha();
     void encodesUriComponents_data();
     void encodesUriComponents();
     void buildsThePayload_data();
@@ -333,6 +340,48 @@ void TestQrRules::consoleLinesStaySingle()
         QStringLiteral("{\"a\":\\n1}\\r\\t\\u0001\\u2028x"));
     QCOMPARE(QrPayload::kindName(Json::object()), QStringLiteral("Map"));
     QCOMPARE(QrPayload::kindName(Json(2.5)), QStringLiteral("double"));
+}
+
+void TestQrRules::pngCrcMatchesKnownValues()
+{
+    QCOMPARE(QrPng::crc32("IEND"), 0xAE426082u);
+    QCOMPARE(QrPng::crc32("123456789"), 0xCBF43926u);
+}
+
+void TestQrRules::pngRoundTripsStraightAlpha_data()
+{
+    QTest::addColumn<quint32>("premultiplied");
+    QTest::addColumn<quint32>("straight");
+    QTest::newRow("opaque orange") << 0xFFFF7A00u << 0xFFFF7A00u;
+    QTest::newRow("transparent") << 0x00000000u << 0x00000000u;
+    QTest::newRow("half black") << 0x80000000u << 0x80000000u;
+    QTest::newRow("half white") << 0x80808080u << 0x80FFFFFFu;
+    QTest::newRow("faint orange") << 0x1A1A0C00u << 0x1AFF7600u;
+}
+
+void TestQrRules::pngRoundTripsStraightAlpha()
+{
+    QFETCH(quint32, premultiplied);
+    QFETCH(quint32, straight);
+    // 3 × 2 pixels with a padded row stride: the pixel under test, then an opaque red and blue.
+    const int stride = 16;
+    QByteArray bits(2 * stride, '\x55');
+    const quint32 pixels[] = {premultiplied, 0xFFFF0000u, 0xFF0000FFu, 0xFF0000FFu, premultiplied, 0x00000000u};
+    for (int i = 0; i < 6; ++i)
+        std::memcpy(bits.data() + (i / 3) * stride + (i % 3) * 4, &pixels[i], 4);
+    const QByteArray png
+        = QrPng::encodePremultipliedArgb32(3, 2, reinterpret_cast<const uchar *>(bits.constData()), stride);
+    QVERIFY(png.startsWith("\x89PNG\r\n\x1a\n"));
+    QImage image;
+    QVERIFY(image.loadFromData(png, "PNG"));
+    QCOMPARE(image.size(), QSize(3, 2));
+    QVERIFY(image.hasAlphaChannel());
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(image.pixel(0, 0), QRgb(straight));
+    QCOMPARE(image.pixel(1, 0), QRgb(0xFFFF0000u));
+    QCOMPARE(image.pixel(0, 1), QRgb(0xFF0000FFu));
+    QCOMPARE(image.pixel(1, 1), QRgb(straight));
+    QCOMPARE(qAlpha(image.pixel(2, 1)), 0);
 }
 
 QTEST_GUILESS_MAIN(TestQrRules)
