@@ -100,6 +100,9 @@ void BenchAnalytics::buildFourPages()
     }
     QCOMPARE(frame.body(), AnalyticsFrame::Body::Pages);
     QVERIFY(frame.currentPage());
+    // Each round's pages replace the last ones: nothing piles up between iterations.
+    QCOMPARE(frame.findChildren<CommentsPage *>().size(), 1);
+    QCOMPARE(frame.findChildren<SentimentPage *>().size(), 1);
 }
 
 int main(int argc, char **argv)

@@ -8,9 +8,11 @@
 #include "core/json.h"
 #include "screens/analytics/analytics_chart.h"
 #include "screens/analytics/analytics_frame.h"
+#include "screens/analytics/comments_page.h"
 #include "screens/analytics/keyword_chip.h"
 #include "screens/analytics/legend_item.h"
 #include "screens/analytics/rating_card.h"
+#include "screens/analytics/repeat_customer_list.h"
 #include "screens/dashboard_screen.h"
 #include "services/auth_service.h"
 #include "support/loopback_backend.h"
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QPieSeries>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QtTest>
 
@@ -98,6 +101,7 @@ private Q_SLOTS:
     void resultAfterCloseIsDropped();
     void unansweredReportTimesOut();
     void dashboardTileOpensScreen();
+    void manyRepeatRowsBuiltAsTheyScrollIn();
 
 private:
     void scriptAll(int delayMs = 0);
@@ -425,6 +429,33 @@ void TestAnalyticsScreen::dashboardTileOpensScreen()
     QTest::mouseClick(tile, Qt::LeftButton);
     QTRY_VERIFY(qobject_cast<AnalyticsScreen *>(m_host->navigator->top()));
     AuthService::role.reset();
+}
+
+void TestAnalyticsScreen::manyRepeatRowsBuiltAsTheyScrollIn()
+{
+    std::vector<Analytics::RepeatCustomer> customers;
+    for (int i = 0; i < 300; ++i)
+        customers.push_back({QStringLiteral("Guest %1").arg(i), QString(), QStringLiteral("%1x").arg(i)});
+    CommentsPage page({}, customers, {});
+    page.resize(600, 500);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    auto *list = page.findChild<RepeatCustomerList *>();
+    QVERIFY(list);
+    QCOMPARE(list->height(), 300 * list->rowHeight());
+    QVERIFY(testsupport::findByText<QLabel>(&page, QStringLiteral("Guest 0")));
+    QTRY_VERIFY(list->rowWidget(0) && list->rowWidget(0)->isVisible());
+    QVERIFY(!list->rowWidget(299));
+    QVERIFY(page.findChildren<QLabel *>(QStringLiteral("customerNameLabel")).size() < 60);
+
+    // Scrolled to the end, the last customers are real labels in view, the rows in between are not.
+    page.verticalScrollBar()->setValue(page.verticalScrollBar()->maximum());
+    QWidget *last = list->rowWidget(299);
+    QVERIFY(last && last->isVisible());
+    QCOMPARE(last->y(), 299 * list->rowHeight());
+    QVERIFY(testsupport::findByText<QLabel>(last, QStringLiteral("Guest 299")));
+    QVERIFY(testsupport::findByText<QLabel>(last, QStringLiteral("299x")));
+    QVERIFY(!list->rowWidget(150));
 }
 
 QTEST_MAIN(TestAnalyticsScreen)
