@@ -2,6 +2,7 @@
 
 #include "core/analytics_rules.h"
 #include "screens/analytics/analytics_chart.h"
+#include "screens/analytics/bold_label.h"
 #include "screens/analytics/flow_layout.h"
 #include "screens/analytics/keyword_chip.h"
 #include "screens/analytics/repeat_customer_list.h"
@@ -15,13 +16,8 @@ namespace {
 
 QLabel *heading(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = boldLabel(text, 18, parent);
     label->setObjectName(QStringLiteral("headingLabel"));
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPointSize(18);
-    font.setBold(true);
-    label->setFont(font);
     return label;
 }
 

@@ -1,6 +1,7 @@
 #include "screens/analytics/rating_card.h"
 
 #include "core/analytics_rules.h"
+#include "screens/analytics/bold_label.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -13,13 +14,7 @@ namespace {
 
 QLabel *numberLabel(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPointSize(18);
-    font.setBold(true);
-    label->setFont(font);
-    return label;
+    return boldLabel(text, 18, parent);
 }
 
 } // namespace

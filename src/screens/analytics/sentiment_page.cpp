@@ -2,6 +2,7 @@
 
 #include "core/analytics_rules.h"
 #include "screens/analytics/analytics_chart.h"
+#include "screens/analytics/bold_label.h"
 #include "screens/analytics/flow_layout.h"
 #include "screens/analytics/keyword_chip.h"
 #include "screens/analytics/legend_item.h"
@@ -14,13 +15,8 @@ namespace {
 
 QLabel *heading(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = boldLabel(text, 16, parent);
     label->setObjectName(QStringLiteral("headingLabel"));
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPointSize(16);
-    font.setBold(true);
-    label->setFont(font);
     return label;
 }
 
