@@ -726,7 +726,8 @@ void TestQrScreen::desktopShareUsesTheClipboard()
 void TestQrScreen::uploadSendsThePickedFileUnchanged()
 {
     // A JPEG goes out as it is, under the PNG name and type.
-    QByteArray jpeg("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\r\n--\x00\xFF\xD9", 21);
+    static const char jpegBytes[] = "\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\r\n--\x00\xFF\xD9";
+    const QByteArray jpeg(jpegBytes, sizeof jpegBytes - 1);
     const QString picked = m_temp->path() + QStringLiteral("/till.jpg");
     {
         QFile f(picked);
