@@ -68,12 +68,14 @@ RepeatCustomerList::RepeatCustomerList(std::vector<Analytics::RepeatCustomer> cu
 
 void RepeatCustomerList::setScrollArea(QAbstractScrollArea *area)
 {
-    if (m_area)
-        m_area->viewport()->removeEventFilter(this);
-    m_area = area;
+    if (m_viewport)
+        m_viewport->removeEventFilter(this);
+    // Only the viewport is kept: filter events still arrive while the scroll area is half destroyed,
+    // when it is a QWidget no longer.
+    m_viewport = area ? area->viewport() : nullptr;
     if (!area)
         return;
-    area->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
     connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &RepeatCustomerList::revealVisible);
 }
 
@@ -89,9 +91,9 @@ QSize RepeatCustomerList::sizeHint() const
 
 void RepeatCustomerList::revealVisible()
 {
-    if (!m_area || !isVisible() || customerCount() == 0)
+    QWidget *viewport = m_viewport;
+    if (!viewport || !isVisible() || customerCount() == 0)
         return;
-    QWidget *viewport = m_area->viewport();
     const QRect inView = QRect(mapTo(viewport, QPoint(0, 0)), size()).intersected(viewport->rect());
     if (inView.isEmpty())
         return;
@@ -112,7 +114,7 @@ bool RepeatCustomerList::event(QEvent *event)
 
 bool RepeatCustomerList::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_area && watched == m_area->viewport() && event->type() == QEvent::Resize)
+    if (event->type() == QEvent::Resize && watched == m_viewport.data())
         revealVisible();
     return QWidget::eventFilter(watched, event);
 }

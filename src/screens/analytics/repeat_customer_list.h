@@ -43,5 +43,5 @@ private:
     std::vector<QWidget *> m_rows; // nullptr where not built
     QPixmap m_person;
     int m_rowHeight = 0;
-    QPointer<QAbstractScrollArea> m_area;
+    QPointer<QWidget> m_viewport;
 };
