@@ -41,6 +41,7 @@ void BenchQrCard::encodeAndRenderPng()
         png = QrCardExport::capturePng(card);
     }
     QVERIFY(png && png->size() > 1000);
+    qInfo("PNG of %lld bytes", qlonglong(png->size()));
     QCOMPARE(QImage::fromData(*png, "PNG").width(), 1350);
 }
 

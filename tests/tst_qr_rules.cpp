@@ -8,6 +8,7 @@
 #include "core/qr_png.h"
 
 #include <QImage>
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <cstring>
@@ -25,6 +26,7 @@ private Q_SLOTS:
     void pngCrcMatchesKnownValues();
     void pngRoundTripsStraightAlpha_data();
     void pngRoundTripsStraightAlpha();
+    void pngRoundTripsManyRowsExactly();
     void encodesUriComponents_data();
     void encodesUriComponents();
     void buildsThePayload_data();
@@ -382,6 +384,24 @@ void TestQrRules::pngRoundTripsStraightAlpha()
     QCOMPARE(image.pixel(0, 1), QRgb(0xFF0000FFu));
     QCOMPARE(image.pixel(1, 1), QRgb(straight));
     QCOMPARE(qAlpha(image.pixel(2, 1)), 0);
+}
+
+void TestQrRules::pngRoundTripsManyRowsExactly()
+{
+    // Opaque noise: every row differs from the one above in every byte, both up and down, so the
+    // row differences wrap around; the height spans many deflate calls.
+    QImage noise(257, 300, QImage::Format_ARGB32_Premultiplied);
+    QRandomGenerator random(7);
+    for (int y = 0; y < noise.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(noise.scanLine(y));
+        for (int x = 0; x < noise.width(); ++x)
+            line[x] = 0xFF000000u | (random.generate() & 0xFFFFFFu);
+    }
+    const QByteArray png
+        = QrPng::encodePremultipliedArgb32(noise.width(), noise.height(), noise.constBits(), noise.bytesPerLine());
+    QImage decoded;
+    QVERIFY(decoded.loadFromData(png, "PNG"));
+    QCOMPARE(decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied), noise);
 }
 
 QTEST_GUILESS_MAIN(TestQrRules)

@@ -1,10 +1,14 @@
 #include "core/qr_png.h"
 
+#include <QScopeGuard>
 #include <QtEndian>
+
+#include <zlib.h>
 
 #include <array>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 namespace QrPng {
 
@@ -56,15 +60,24 @@ QByteArray encodePremultipliedArgb32(int width, int height, const uchar *bits, q
         throw std::invalid_argument("empty or malformed image");
     const qsizetype rowBytes = qsizetype(width) * 4;
 
-    // Each row is its filter byte (0: none) followed by its pixels.
-    QByteArray raw(height * (rowBytes + 1), Qt::Uninitialized);
-    uchar *to = reinterpret_cast<uchar *>(raw.data());
+    z_stream stream{};
+    if (deflateInit2(&stream, zlibLevel, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK)
+        throw std::runtime_error("compression failed");
+    const auto release = qScopeGuard([&stream] { deflateEnd(&stream); });
+
+    // Rows go through deflate one at a time: no second copy of the whole image is ever held.
+    // Each row is its filter byte followed by its pixels as straight RGBA.
+    std::vector<uchar> row(std::size_t(rowBytes) + 1), above(std::size_t(rowBytes) + 1, 0), filtered(std::size_t(rowBytes) + 1);
+    QByteArray compressed;
+    compressed.resize(qsizetype(deflateBound(&stream, uLong((rowBytes + 1) * height))));
+    stream.next_out = reinterpret_cast<Bytef *>(compressed.data());
+    stream.avail_out = uInt(compressed.size());
     for (int y = 0; y < height; ++y) {
-        *to++ = 0;
-        const uchar *row = bits + y * bytesPerLine;
+        const uchar *from = bits + y * bytesPerLine;
+        uchar *to = row.data() + 1;
         for (int x = 0; x < width; ++x, to += 4) {
             quint32 pixel;
-            std::memcpy(&pixel, row + x * 4, 4);
+            std::memcpy(&pixel, from + x * 4, 4);
             const quint32 alpha = pixel >> 24;
             quint32 red = (pixel >> 16) & 0xFF, green = (pixel >> 8) & 0xFF, blue = pixel & 0xFF;
             if (alpha != 255 && alpha != 0) {
@@ -77,11 +90,20 @@ QByteArray encodePremultipliedArgb32(int width, int height, const uchar *bits, q
             to[2] = uchar(blue);
             to[3] = uchar(alpha);
         }
+        // Up filter: each row as its difference from the one above. The card is mostly flat
+        // colour, so most rows become zeros, which run-length deflate takes in long strides.
+        filtered[0] = 2;
+        for (qsizetype i = 1; i <= rowBytes; ++i)
+            filtered[std::size_t(i)] = uchar(row[std::size_t(i)] - above[std::size_t(i)]);
+        std::swap(row, above);
+        stream.next_in = filtered.data();
+        stream.avail_in = uInt(rowBytes + 1);
+        const bool last = y + 1 == height;
+        const int result = deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+        if (result != (last ? Z_STREAM_END : Z_OK) || stream.avail_in != 0)
+            throw std::runtime_error("compression failed");
     }
-    // qCompress gives a 4-byte length followed by the zlib stream that IDAT holds.
-    const QByteArray compressed = qCompress(raw, zlibLevel);
-    if (compressed.size() < 4)
-        throw std::runtime_error("compression failed");
+    compressed.truncate(qsizetype(stream.total_out));
 
     QByteArray header;
     appendUInt32(header, quint32(width));
@@ -95,7 +117,7 @@ QByteArray encodePremultipliedArgb32(int width, int height, const uchar *bits, q
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
     png.reserve(compressed.size() + 64);
     appendChunk(png, "IHDR", header);
-    appendChunk(png, "IDAT", compressed.sliced(4));
+    appendChunk(png, "IDAT", compressed);
     appendChunk(png, "IEND", {});
     return png;
 }

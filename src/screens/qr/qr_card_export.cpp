@@ -22,8 +22,7 @@ std::optional<QByteArray> capturePng(QWidget *card)
     const QImage image = renderCard(card);
     if (image.isNull())
         return std::nullopt;
-    // Unfiltered rows at zlib level 1: the card is flat colour, so the file stays small while
-    // the export stays fast.
+    // zlib level 1: the card is flat colour, so the file stays small while the export stays fast.
     return QrPng::encodePremultipliedArgb32(image.width(), image.height(), image.constBits(), image.bytesPerLine(), 1);
 }
 
