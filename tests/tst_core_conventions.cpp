@@ -1,5 +1,6 @@
 // Request and response conventions shared by every backend call: text form of decoded JSON,
 // charset decoding, and the transport over a real loopback server.
+#include "core/console.h"
 #include "core/errors.h"
 #include "core/http.h"
 #include "core/json.h"
@@ -56,6 +57,8 @@ private Q_SLOTS:
     void redirectsStayWithinTheOriginWithCredentials_data();
     void redirectsStayWithinTheOriginWithCredentials();
     void waitForSignalCountsASignalDueWithItsBound();
+    void consoleLinesStaySingle();
+    void kindNames();
 };
 
 void TestCoreConventions::textForm_data()
@@ -388,4 +391,34 @@ void TestCoreConventions::waitForSignalCountsASignalDueWithItsBound()
 }
 
 QTEST_GUILESS_MAIN(TestCoreConventions)
+namespace {
+QStringList capturedLines;
+void captureLine(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    capturedLines.append(message);
+}
+} // namespace
+
+void TestCoreConventions::consoleLinesStaySingle()
+{
+    // A body with line breaks, a control character and a Unicode line separator stays one line.
+    capturedLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureLine);
+    consoleLine(QStringLiteral("⬅️ body: {\"a\":\n1}\r\t\u0001\u2028x ✅"));
+    qInstallMessageHandler(previous);
+    QCOMPARE(capturedLines, QStringList{QStringLiteral("⬅️ body: {\"a\":\\n1}\\r\\t\\u0001\\u2028x ✅")});
+    QCOMPARE(oneLine(QStringLiteral("plain 🍽️ text")), QStringLiteral("plain 🍽️ text"));
+}
+
+void TestCoreConventions::kindNames()
+{
+    QCOMPARE(JsonText::kindName(Json::object()), QStringLiteral("Map"));
+    QCOMPARE(JsonText::kindName(Json::array()), QStringLiteral("List"));
+    QCOMPARE(JsonText::kindName(Json("x")), QStringLiteral("String"));
+    QCOMPARE(JsonText::kindName(Json(3)), QStringLiteral("int"));
+    QCOMPARE(JsonText::kindName(Json(2.5)), QStringLiteral("double"));
+    QCOMPARE(JsonText::kindName(Json(true)), QStringLiteral("bool"));
+    QCOMPARE(JsonText::kindName(Json()), QStringLiteral("Null"));
+}
+
 #include "tst_core_conventions.moc"

@@ -45,7 +45,6 @@ private Q_SLOTS:
     void shareText();
     void multipartBody();
     void boundaryAvoidsContent();
-    void consoleLinesStaySingle();
 };
 
 void TestQrRules::encodesUriComponents_data()
@@ -334,14 +333,6 @@ void TestQrRules::boundaryAvoidsContent()
     // Content that holds a boundary the generator could give still gets one it does not hold.
     const QByteArray content = "--" + a + "\r\n" + a;
     QVERIFY(!content.contains(QrMultipart::makeBoundary(content)));
-}
-
-void TestQrRules::consoleLinesStaySingle()
-{
-    QCOMPARE(QrPayload::oneLine(QStringLiteral("{\"a\":\n1}\r\t\u0001\u2028x")),
-        QStringLiteral("{\"a\":\\n1}\\r\\t\\u0001\\u2028x"));
-    QCOMPARE(QrPayload::kindName(Json::object()), QStringLiteral("Map"));
-    QCOMPARE(QrPayload::kindName(Json(2.5)), QStringLiteral("double"));
 }
 
 void TestQrRules::pngCrcMatchesKnownValues()

@@ -2,5 +2,10 @@
 
 #include <QString>
 
-// Writes one diagnostic line to the console. Callers never pass tokens, passwords or codes.
+// A text on one console line: line breaks and other control characters as \n, \r, \t or \u00XX,
+// so that a backend body with line breaks cannot split a diagnostic or forge the next one.
+QString oneLine(const QString &text);
+
+// Writes one diagnostic line to the console, made single by oneLine. Callers never pass tokens,
+// passwords or codes.
 void consoleLine(const QString &line);

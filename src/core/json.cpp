@@ -169,7 +169,7 @@ QString textForm(const Json &value)
     return QString();
 }
 
-static QString kindName(const Json &value)
+QString kindName(const Json &value)
 {
     switch (value.type()) {
     case Json::value_t::null:

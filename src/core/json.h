@@ -20,6 +20,10 @@ constexpr int maxDepth = 512;
 // maxDepth) throws FormatException whose text gives the position, never the input.
 Json parse(const QString &text);
 
+// "Map", "List", "String", "int", "double", "bool" or "Null": a decoded value's kind for
+// messages and the console.
+QString kindName(const Json &value);
+
 // Compact UTF-8 encoding (no spaces or line breaks), keys in insertion order.
 QByteArray encode(const Json &value);
 

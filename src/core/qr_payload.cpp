@@ -44,7 +44,7 @@ static QString profileText(const Json &profile, const char *key)
 RestaurantProfile readRestaurantProfile(const Json &profile)
 {
     if (!profile.is_object())
-        throw TypeException(QStringLiteral("restaurant profile is %1, expected Map").arg(kindName(profile)));
+        throw TypeException(QStringLiteral("restaurant profile is %1, expected Map").arg(JsonText::kindName(profile)));
     return {profileText(profile, "name"), profileText(profile, "slug")};
 }
 
@@ -59,7 +59,7 @@ Json outletRecord(const Json &element)
 std::vector<Json> readOutletRecords(const Json &answer)
 {
     if (!answer.is_array())
-        throw TypeException(QStringLiteral("outlets answer is %1, expected List").arg(kindName(answer)));
+        throw TypeException(QStringLiteral("outlets answer is %1, expected List").arg(JsonText::kindName(answer)));
     std::vector<Json> records;
     records.reserve(answer.size());
     for (const Json &element : answer)
@@ -71,46 +71,6 @@ bool isSelectableOutlet(const Json &record)
 {
     return JsonText::asInteger(JsonText::member(record, "id")).has_value()
         && JsonText::member(record, "name").is_string();
-}
-
-QString kindName(const Json &value)
-{
-    switch (value.type()) {
-    case Json::value_t::object:
-        return QStringLiteral("Map");
-    case Json::value_t::array:
-        return QStringLiteral("List");
-    case Json::value_t::string:
-        return QStringLiteral("String");
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-        return QStringLiteral("int");
-    case Json::value_t::number_float:
-        return QStringLiteral("double");
-    case Json::value_t::boolean:
-        return QStringLiteral("bool");
-    default:
-        return QStringLiteral("Null");
-    }
-}
-
-QString oneLine(const QString &text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\n'))
-            out += QStringLiteral("\\n");
-        else if (c == QLatin1Char('\r'))
-            out += QStringLiteral("\\r");
-        else if (c == QLatin1Char('\t'))
-            out += QStringLiteral("\\t");
-        else if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-        else
-            out += c;
-    }
-    return out;
 }
 
 } // namespace QrPayload

@@ -39,11 +39,4 @@ std::vector<Json> readOutletRecords(const Json &answer);
 // Whether a record can be offered in the drop-down: an integer "id" and a text "name".
 bool isSelectableOutlet(const Json &record);
 
-// "Map", "List", "String", "int", "double", "bool" or "Null": a decoded value's kind for the
-// console.
-QString kindName(const Json &value);
-
-// A text on one console line: line breaks and other control characters as \n, \r, \t or \u00XX.
-QString oneLine(const QString &text);
-
 } // namespace QrPayload

@@ -236,15 +236,15 @@ QCoro::Task<> QRGeneratorScreen::_fetchRestaurantData()
         consoleLine(QStringLiteral("⬅️ /api/restaurants/me status: ") + QString::number(response.status));
         if (response.status != 200) {
             consoleLine(QStringLiteral("⬅️ /api/restaurants/me body: ")
-                + QrPayload::oneLine(QString::fromUtf8(response.body)));
+                + QString::fromUtf8(response.body));
             throw ApiException(QStringLiteral("Failed to load restaurant info: ") + QString::number(response.status));
         }
         const QString body = response.text();
-        consoleLine(QStringLiteral("⬅️ /api/restaurants/me body: ") + QrPayload::oneLine(body));
+        consoleLine(QStringLiteral("⬅️ /api/restaurants/me body: ") + body);
         const Json data = parseJson(body);
-        consoleLine(QStringLiteral("📥 /api/restaurants/me response: ") + QrPayload::oneLine(JsonText::textForm(data)));
-        consoleLine(QStringLiteral("🧩 Outlets decoded type: ") + QrPayload::kindName(data));
-        consoleLine(QStringLiteral("🧩 Outlets decoded value: ") + QrPayload::oneLine(JsonText::textForm(data)));
+        consoleLine(QStringLiteral("📥 /api/restaurants/me response: ") + JsonText::textForm(data));
+        consoleLine(QStringLiteral("🧩 Outlets decoded type: ") + JsonText::kindName(data));
+        consoleLine(QStringLiteral("🧩 Outlets decoded value: ") + JsonText::textForm(data));
         const QrPayload::RestaurantProfile profile = QrPayload::readRestaurantProfile(data);
         m_restaurantName = profile.name;
         m_restaurantSlug = profile.slug;
@@ -272,11 +272,11 @@ QCoro::Task<> QRGeneratorScreen::_fetchOutlets()
         consoleLine(QStringLiteral("⬅️ /api/outlets status: ") + QString::number(response.status));
         if (response.status != 200) {
             consoleLine(QStringLiteral("⬅️ /api/outlets raw body: ")
-                + QrPayload::oneLine(QString::fromUtf8(response.body)));
+                + QString::fromUtf8(response.body));
             throw ApiException(QStringLiteral("Failed to load outlets"));
         }
         const QString body = response.text();
-        consoleLine(QStringLiteral("⬅️ /api/outlets raw body: ") + QrPayload::oneLine(body));
+        consoleLine(QStringLiteral("⬅️ /api/outlets raw body: ") + body);
         _applyOutlets(QrPayload::readOutletRecords(parseJson(body)));
         consoleLine(QStringLiteral("✅ _outlets length: ") + QString::number(m_outlets.size()));
     } catch (const std::exception &error) {
@@ -354,7 +354,7 @@ void QRGeneratorScreen::_generateQR()
     m_payload = payload;
     m_card->setMatrix(std::move(matrix), payload);
     _buildQRCard();
-    consoleLine(QStringLiteral("🧾 QR DATA: ") + QrPayload::oneLine(payload));
+    consoleLine(QStringLiteral("🧾 QR DATA: ") + payload);
 }
 
 void QRGeneratorScreen::_buildQRCard()
@@ -472,7 +472,7 @@ QCoro::Task<> QRGeneratorScreen::_uploadGpayQrToDb(QByteArray imageBytes)
         }
         const Json answer = parseJson(body);
         if (!answer.is_object())
-            throw TypeException(QStringLiteral("upload answer is %1, expected Map").arg(QrPayload::kindName(answer)));
+            throw TypeException(QStringLiteral("upload answer is %1, expected Map").arg(JsonText::kindName(answer)));
         const Json value = JsonText::member(answer, "gpay_qr_value");
         for (Json &record : m_outlets) {
             if (JsonText::asInteger(record["id"]) == outletId) {
