@@ -2,9 +2,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -13,12 +11,14 @@
 
 namespace {
 
-// The dialog card: a rounded surface in the palette's base colour with a thin outline, which
-// keeps its edge visible on the dimmed dark theme.
+// The dialog card: a rounded surface in a palette colour with a thin outline, which keeps its
+// edge visible on the dimmed dark theme.
 class DialogCard : public QFrame
 {
 public:
     using QFrame::QFrame;
+
+    QPalette::ColorRole fill = QPalette::Base;
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -27,7 +27,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(palette().color(QPalette::Mid), 1));
-        p.setBrush(palette().color(QPalette::Base));
+        p.setBrush(palette().color(fill));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     }
 };
@@ -35,14 +35,12 @@ protected:
 } // namespace
 
 ModalOverlay::ModalOverlay(QWidget *screen, const QString &title, const QString &objectName, OutsideClick outsideClick)
-    : QWidget(screen)
-    , m_outsideClick(outsideClick)
+    : ModalLayer(screen, objectName, outsideClick)
 {
-    setObjectName(objectName);
     setAccessibleName(title);
-    hide();
     m_card = new DialogCard(this);
     m_card->setObjectName(QStringLiteral("dialogCard"));
+    setPanel(m_card);
     m_title = new QLabel(m_card);
     m_title->setObjectName(QStringLiteral("dialogTitle"));
     m_title->setTextFormat(Qt::PlainText);
@@ -65,7 +63,6 @@ ModalOverlay::ModalOverlay(QWidget *screen, const QString &title, const QString 
     layout->addWidget(m_title);
     layout->addLayout(m_content);
     layout->addLayout(m_actions);
-    screen->installEventFilter(this);
 }
 
 QString ModalOverlay::title() const
@@ -87,76 +84,16 @@ QPushButton *ModalOverlay::addAction(const QString &text, const QString &objectN
 void ModalOverlay::setMaximumCardWidth(int width)
 {
     m_maxCardWidth = width;
-    placeCard();
+    placePanel();
 }
 
-void ModalOverlay::open(const QList<QWidget *> &pageBeneath)
+void ModalOverlay::setCardColorRole(QPalette::ColorRole role)
 {
-    for (QWidget *widget : pageBeneath) {
-        if (widget && widget->isEnabled()) {
-            widget->setEnabled(false);
-            m_pageBeneath.append(widget);
-        }
-    }
-    setGeometry(parentWidget()->rect());
-    show();
-    raise();
-    if (m_focusTarget)
-        m_focusTarget->setFocus();
+    static_cast<DialogCard *>(m_card)->fill = role;
+    m_card->update();
 }
 
-void ModalOverlay::closeDialog()
-{
-    if (m_closed)
-        return;
-    m_closed = true;
-    hide();
-    for (const QPointer<QWidget> &widget : std::as_const(m_pageBeneath)) {
-        if (widget)
-            widget->setEnabled(true);
-    }
-    m_pageBeneath.clear();
-    Q_EMIT closed();
-    deleteLater();
-}
-
-void ModalOverlay::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 138));
-}
-
-void ModalOverlay::mousePressEvent(QMouseEvent *event)
-{
-    // The layer takes every click so that nothing beneath it reacts.
-    event->accept();
-    if (m_outsideClick == OutsideClick::Close && !m_card->geometry().contains(event->position().toPoint()))
-        closeDialog();
-}
-
-void ModalOverlay::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        closeDialog();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void ModalOverlay::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    placeCard();
-}
-
-bool ModalOverlay::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == parent() && event->type() == QEvent::Resize && !m_closed)
-        setGeometry(parentWidget()->rect());
-    return QWidget::eventFilter(watched, event);
-}
-
-void ModalOverlay::placeCard()
+void ModalOverlay::placePanel()
 {
     const int w = std::min(m_maxCardWidth, std::max(200, width() - 48));
     int h = m_card->heightForWidth(w);

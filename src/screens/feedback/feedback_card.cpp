@@ -1,7 +1,7 @@
 #include "screens/feedback/feedback_card.h"
 
 #include "screens/feedback/feedback_labels.h"
-#include "ui/theme.h"
+#include "ui/card_frame.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -134,13 +134,7 @@ QColor FeedbackCard::cardColor() const
 void FeedbackCard::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(1, 0, -1, -2);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, Theme::isDark(this) ? 90 : 30));
-    p.drawRoundedRect(r.translated(0, 1.5), 12, 12);
-    p.setBrush(cardColor());
-    p.drawRoundedRect(r, 12, 12);
+    paintCardFrame(p, this, cardColor(), 12);
 }
 
 QLabel *FeedbackCard::verdictLabel(const QString &objectName)

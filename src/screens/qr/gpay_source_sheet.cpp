@@ -3,19 +3,19 @@
 #include "ui/icons.h"
 
 #include <QFrame>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 GpaySourceSheet::GpaySourceSheet(QWidget *screen, bool cameraAvailable)
-    : QWidget(screen)
+    : ModalLayer(screen, QStringLiteral("gpaySourceSheet"), OutsideClick::Close)
     , m_panel(new QFrame(this))
 {
-    setObjectName(QStringLiteral("gpaySourceSheet"));
     setAccessibleName(tr("Close sheet"));
     setFocusPolicy(Qt::StrongFocus);
+    setFocusTarget(this);
+    setPanel(m_panel);
     m_panel->setObjectName(QStringLiteral("gpaySourcePanel"));
     m_panel->setStyleSheet(QStringLiteral("QFrame#gpaySourcePanel { background: palette(base);"
                                           " border-top-left-radius: 16px; border-top-right-radius: 16px; }"
@@ -33,61 +33,35 @@ GpaySourceSheet::GpaySourceSheet(QWidget *screen, bool cameraAvailable)
         entry->setAccessibleName(text);
         entry->setIconSize(QSize(24, 24));
         entry->setCursor(Qt::PointingHandCursor);
-        connect(entry, &QPushButton::clicked, this, [this, source] { finish(source); });
+        connect(entry, &QPushButton::clicked, this, [this, source] { choose(source); });
         layout->addWidget(entry);
     };
     addEntry(
         tr("Pick from Gallery"), QStringLiteral("photo_library"), QStringLiteral("galleryButton"), Source::Gallery);
     if (cameraAvailable)
         addEntry(tr("Take a Photo"), QStringLiteral("photo_camera"), QStringLiteral("cameraButton"), Source::Camera);
+    connect(this, &ModalLayer::closed, this, &GpaySourceSheet::report);
 }
 
-void GpaySourceSheet::open()
+void GpaySourceSheet::choose(Source source)
 {
-    setGeometry(parentWidget()->rect());
-    show();
-    raise();
-    setFocus();
-}
-
-void GpaySourceSheet::finish(std::optional<Source> source)
-{
-    if (m_done)
+    if (isClosed())
         return;
-    m_done = true;
-    hide();
-    if (source)
-        Q_EMIT chosen(*source);
+    m_choice = source;
+    closeDialog();
+}
+
+// Once, as the sheet closes: the choice, or none when it was dismissed.
+void GpaySourceSheet::report()
+{
+    if (m_choice)
+        Q_EMIT chosen(*m_choice);
     else
         Q_EMIT dismissed();
-    deleteLater();
 }
 
-void GpaySourceSheet::paintEvent(QPaintEvent *)
+void GpaySourceSheet::placePanel()
 {
-    QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 138));
-}
-
-void GpaySourceSheet::mousePressEvent(QMouseEvent *event)
-{
-    event->accept();
-    if (!m_panel->geometry().contains(event->position().toPoint()))
-        finish(std::nullopt);
-}
-
-void GpaySourceSheet::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        finish(std::nullopt);
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void GpaySourceSheet::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
     const int w = std::min(width(), 640);
     const int h = m_panel->sizeHint().height();
     m_panel->setGeometry((width() - w) / 2, height() - h, w, h);

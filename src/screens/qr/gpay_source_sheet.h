@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/modal_layer.h"
 
 #include <optional>
 
@@ -9,7 +9,7 @@ class QFrame;
 // The modal sheet at the bottom of the QR screen that asks where the payment-QR image comes
 // from. "Take a Photo" is offered only where a camera capture exists. A click outside the sheet
 // or Escape closes it without a choice.
-class GpaySourceSheet : public QWidget
+class GpaySourceSheet : public ModalLayer
 {
     Q_OBJECT
 public:
@@ -17,21 +17,17 @@ public:
 
     GpaySourceSheet(QWidget *screen, bool cameraAvailable);
 
-    void open();
-
 Q_SIGNALS:
     void chosen(GpaySourceSheet::Source source);
     void dismissed();
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    void placePanel() override;
 
 private:
-    void finish(std::optional<Source> source);
+    void choose(Source source);
+    void report();
 
     QFrame *m_panel;
-    bool m_done = false;
+    std::optional<Source> m_choice;
 };

@@ -3,79 +3,50 @@
 #include "core/update_rules.h"
 
 #include <QEvent>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
+#include <QLayout>
 #include <QProgressBar>
-#include <QVBoxLayout>
-
-namespace {
-
-// The dialog's card: a rounded surface in the current palette.
-class DialogCard : public QFrame
-{
-public:
-    using QFrame::QFrame;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-        p.fillPath(path, palette().color(QPalette::Window));
-        p.setPen(QPen(palette().color(QPalette::Mid), 1));
-        p.drawPath(path);
-    }
-};
-
-} // namespace
 
 UpdateDialog::UpdateDialog(QWidget *area, bool dismissible)
-    : QWidget(area)
-    , m_dismissible(dismissible)
-    , m_card(new DialogCard(this))
+    : ModalOverlay(area, QStringLiteral("Update Available"), QStringLiteral("updateDialog"), OutsideClick::Close)
 {
-    setObjectName(QStringLiteral("updateDialog"));
-    setAccessibleName(QStringLiteral("Update Available"));
+    setDismissible(dismissible);
     setFocusPolicy(Qt::StrongFocus);
-    m_card->setObjectName(QStringLiteral("updateCard"));
-    m_card->setFixedWidth(340);
+    setFocusTarget(this);
+    setMaximumCardWidth(340);
+    setCardColorRole(QPalette::Window);
+    card()->setObjectName(QStringLiteral("updateCard"));
+    card()->layout()->setContentsMargins(28, 24, 28, 28);
+    card()->layout()->setSpacing(20); // title to percentage
 
-    auto *layout = new QVBoxLayout(m_card);
-    layout->setContentsMargins(28, 24, 28, 28);
-    layout->setSpacing(0);
-    auto *title = new QLabel(QStringLiteral("Update Available"), m_card);
+    QLabel *title = titleLabel();
     title->setObjectName(QStringLiteral("updateTitleLabel"));
-    QFont titleFont = title->font();
+    QFont titleFont = card()->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.45);
     titleFont.setBold(true);
     title->setFont(titleFont);
-    title->setAccessibleName(title->text());
-    layout->addWidget(title);
-    layout->addSpacing(20);
 
-    m_percent = new QLabel(m_card);
+    m_percent = new QLabel(card());
     m_percent->setObjectName(QStringLiteral("updatePercentLabel"));
     QFont percentFont = m_percent->font();
     percentFont.setPointSizeF(percentFont.pointSizeF() * 1.15);
     m_percent->setFont(percentFont);
-    layout->addWidget(m_percent);
-    layout->addSpacing(10);
 
-    m_bar = new QProgressBar(m_card);
+    m_bar = new QProgressBar(card());
     m_bar->setObjectName(QStringLiteral("updateProgressBar"));
     m_bar->setRange(0, 1000);
     m_bar->setTextVisible(false);
     m_bar->setFixedHeight(8);
-    layout->addWidget(m_bar);
+
+    contentLayout()->setSpacing(10); // percentage to bar
+    contentLayout()->addWidget(m_percent);
+    contentLayout()->addWidget(m_bar);
 
     setProgress(0.0);
-    area->installEventFilter(this);
-    hide();
+    // Keys grabbed while open go nowhere else once the dialog closes.
+    connect(this, &ModalLayer::closed, this, &QWidget::releaseKeyboard);
 }
 
 void UpdateDialog::setProgress(double progress)
@@ -90,63 +61,24 @@ void UpdateDialog::setProgress(double progress)
 
 void UpdateDialog::open()
 {
-    if (m_open)
+    if (!isHidden() || isClosed())
         return;
-    m_open = true;
-    _placeOver();
-    show();
-    raise();
-    setFocus();
-    // Modal inside the window: keys go to the dialog, not to the screen underneath.
+    ModalOverlay::open();
+    // Pages come and go beneath this dialog (a login replaces the start page), so it holds the
+    // keyboard instead of disabling one page.
     grabKeyboard();
-}
-
-void UpdateDialog::closeDialog()
-{
-    if (!m_open)
-        return;
-    m_open = false;
-    releaseKeyboard();
-    hide();
-    Q_EMIT closed();
-    deleteLater();
 }
 
 bool UpdateDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parent() && (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded)) {
-        _placeOver();
-        if (m_open)
-            raise();
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void UpdateDialog::_placeOver()
-{
-    if (auto *area = parentWidget())
-        setGeometry(area->rect());
-    m_card->adjustSize();
-    m_card->move((width() - m_card->width()) / 2, (height() - m_card->height()) / 2);
-}
-
-void UpdateDialog::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 138)); // the dimmed window behind a modal card
-}
-
-void UpdateDialog::mousePressEvent(QMouseEvent *event)
-{
-    // Clicks inside the card reach the card; only clicks on the dimmed area get here.
-    if (m_dismissible && !m_card->geometry().contains(event->position().toPoint()))
-        closeDialog();
-    event->accept();
+    // Stays above what the covered area shows after it opened.
+    if (watched == parent() && event->type() == QEvent::ChildAdded && !isHidden())
+        raise();
+    return ModalOverlay::eventFilter(watched, event);
 }
 
 void UpdateDialog::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && m_dismissible)
-        closeDialog();
-    event->accept();
+    ModalOverlay::keyPressEvent(event);
+    event->accept(); // the window beneath takes no keys while the dialog is open
 }
