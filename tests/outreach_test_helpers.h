@@ -7,6 +7,7 @@
 #include "services/auth_service.h"
 #include "support/console_capture.h"
 #include "support/loopback_backend.h"
+#include "support/message_log.h"
 #include "support/test_host.h"
 #include "support/widget_finders.h"
 #include "ui/theme.h"
@@ -63,27 +64,7 @@ inline std::vector<testsupport::RecordedRequest> requestsTo(
     return found;
 }
 
-// Notes every text the message bar shows while it runs.
-class MessageLog
-{
-public:
-    explicit MessageLog(const testsupport::TestHost &host)
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this, &host] { note(host.message()); });
-        m_timer.start();
-    }
-    void note(const QString &text)
-    {
-        if (!text.isEmpty() && (m_seen.isEmpty() || m_seen.last() != text))
-            m_seen << text;
-    }
-    const QStringList &seen() const { return m_seen; }
-
-private:
-    QTimer m_timer;
-    QStringList m_seen;
-};
+using testsupport::MessageLog;
 
 // What every screen case runs against: a loopback backend the environment points at, a signed-in
 // token, a host window with a first page, and the console captured.

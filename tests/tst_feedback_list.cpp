@@ -9,6 +9,7 @@
 #include "screens/feedback/feedback_card_list.h"
 #include "services/auth_service.h"
 #include "support/loopback_backend.h"
+#include "support/message_log.h"
 #include "support/test_host.h"
 #include "ui/theme.h"
 
@@ -27,6 +28,7 @@
 #include <memory>
 
 using testsupport::LoopbackBackend;
+using testsupport::MessageLog;
 using testsupport::ScriptedResponse;
 using testsupport::TestHost;
 
@@ -104,27 +106,6 @@ void collectAccessible(QAccessibleInterface *node, QList<QPair<QAccessible::Role
     for (int i = 0; i < node->childCount(); ++i)
         collectAccessible(node->child(i), out, depth + 1);
 }
-
-// Notes every text the message bar shows while it runs.
-class MessageLog
-{
-public:
-    explicit MessageLog(const TestHost &host)
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this, &host] {
-            const QString text = host.message();
-            if (!text.isEmpty() && (m_seen.isEmpty() || m_seen.last() != text))
-                m_seen << text;
-        });
-        m_timer.start();
-    }
-    const QStringList &seen() const { return m_seen; }
-
-private:
-    QTimer m_timer;
-    QStringList m_seen;
-};
 
 } // namespace
 

@@ -212,7 +212,6 @@ void TestLoyaltyScreen::failedLoadKeepsEarlierState()
         m_backend->script("GET", topPath, {.body = topBody.toStdString()});
     MessageLog log(*m_host);
     testsupport::await(m_screen->loadLoyaltyData());
-    log.note(m_host->message());
     QCOMPARE(log.seen().size(), 1);
     QVERIFY2(log.seen().first().startsWith(message), qPrintable(log.seen().first()));
     QCOMPARE(int(requestsTo(*m_backend, topPath).size()), topRequests);

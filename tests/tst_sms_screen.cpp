@@ -212,7 +212,6 @@ void TestSmsScreen::outletLoading()
     m_screen = m_host->push(new SendSmsScreen);
     QTRY_VERIFY(m_console->all().contains(QStringLiteral("🔵 getOutlets body: ")));
     QTest::qWait(20);
-    log.note(m_host->message());
     QStringList items;
     for (int i = 0; i < outletBox()->count(); ++i)
         items << outletBox()->itemText(i);

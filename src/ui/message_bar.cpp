@@ -47,6 +47,7 @@ void MessageBar::showMessage(const QString &text, int durationMs)
     QLabel::show();
     raise();
     m_timer.start(durationMs);
+    Q_EMIT messageShown(line);
 }
 
 QString MessageBar::currentText() const

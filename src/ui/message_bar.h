@@ -22,6 +22,10 @@ public:
     // The text currently shown, empty when the bar is hidden.
     QString currentText() const;
 
+Q_SIGNALS:
+    // Every message as it is shown, also one replaced at once by the next.
+    void messageShown(const QString &text);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
