@@ -8,14 +8,16 @@
 
 #include <chrono>
 
-// Emits fired once, at the first fire(); later calls do nothing. A coroutine awaiting fired is
-// resumed through a queued call, so a second emission before that call runs would post a second
-// resume of a frame that has moved on by then.
+// Emits fired once, at the first fire(); later calls do nothing until rearm(). A coroutine
+// awaiting fired is resumed through a queued call, so a second emission before that call runs
+// would post a second resume of a frame that has moved on by then. A waiter that awaits fired
+// again (a loop) calls rearm() once it has woken.
 class FireOnce : public QObject
 {
     Q_OBJECT
 public:
     void fire();
+    void rearm() { m_fired = false; }
     bool hasFired() const { return m_fired; }
 
 Q_SIGNALS:

@@ -3,8 +3,10 @@
 #include "core/console.h"
 #include "core/env_file.h"
 #include "core/errors.h"
+#include "core/failure_text.h"
 #include "core/http.h"
 #include "core/platform.h"
+#include "core/signal_wait.h"
 #include "core/update_rules.h"
 
 #include <QCoreApplication>
@@ -23,42 +25,20 @@
 
 namespace {
 
-// Wakes a waiting coroutine. QCoro resumes through a queued call per emission, so a second
-// emission before the first is delivered would resume a frame that has moved on: poke() emits
-// only once until the waiter has woken and called rearm().
-class Wake : public QObject
-{
-    Q_OBJECT
-public:
-    void poke()
-    {
-        if (m_pending)
-            return;
-        m_pending = true;
-        Q_EMIT fired();
-    }
-    void rearm() { m_pending = false; }
-Q_SIGNALS:
-    void fired();
-
-private:
-    bool m_pending = false;
-};
-
-// Resumption runs inside the Wake's own queued call, so it is deleted later, never by the frame
+// Resumption runs inside the waker's own queued call, so it is deleted later, never by the frame
 // it resumes (that would free it while its event is still being delivered).
 struct DeleteLater
 {
     void operator()(QObject *object) const { object->deleteLater(); }
 };
-using WakePtr = std::unique_ptr<Wake, DeleteLater>;
+using WakePtr = std::unique_ptr<FireOnce, DeleteLater>;
 
 // Lets the event loop run (paint, input) for at least delay.
 QCoro::Task<> pause(std::chrono::milliseconds delay)
 {
-    const WakePtr wake(new Wake);
-    QTimer::singleShot(delay, wake.get(), &Wake::poke);
-    co_await qCoro(wake.get(), &Wake::fired);
+    const WakePtr wake(new FireOnce);
+    QTimer::singleShot(delay, wake.get(), &FireOnce::fire);
+    co_await qCoro(wake.get(), &FireOnce::fired);
 }
 
 // The size the progress reports use: Content-Length, or -1 when unknown or compressed.
@@ -86,9 +66,9 @@ QCoro::Task<> streamToFile(QUrl url, QString target, UpdateService::Progress onP
             r->abort();
         r->deleteLater();
     });
-    const WakePtr wake(new Wake);
-    QObject::connect(reply, &QNetworkReply::readyRead, wake.get(), &Wake::poke);
-    QObject::connect(reply, &QNetworkReply::finished, wake.get(), &Wake::poke);
+    const WakePtr wake(new FireOnce);
+    QObject::connect(reply, &QNetworkReply::readyRead, wake.get(), &FireOnce::fire);
+    QObject::connect(reply, &QNetworkReply::finished, wake.get(), &FireOnce::fire);
 
     std::optional<Failure> failure;
     qint64 received = 0;
@@ -111,7 +91,7 @@ QCoro::Task<> streamToFile(QUrl url, QString target, UpdateService::Progress onP
         }
         if (reply->isFinished())
             break;
-        co_await qCoro(wake.get(), &Wake::fired);
+        co_await qCoro(wake.get(), &FireOnce::fired);
         wake->rearm();
     }
     if (!failure && reply->error() == QNetworkReply::OperationCanceledError)
@@ -177,13 +157,11 @@ QCoro::Task<std::optional<Json>> UpdateService::checkForUpdate()
         consoleLine(QStringLiteral("Server build: %1").arg(server));
         result = decide(std::move(document), running);
         decided = true;
-    } catch (const Failure &e) {
-        error = e.displayText();
     } catch (const nlohmann::json::exception &) {
         // The reader's own text quotes the document; it stays off the console.
         error = QStringLiteral("FormatException: the version document is not valid JSON");
     } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
+        error = displayTextOf(e);
     } catch (...) {
         error = QStringLiteral("unexpected error");
     }
@@ -233,5 +211,3 @@ QCoro::Task<> UpdateService::installWindowsExe(QString path)
     co_await pause(std::chrono::seconds(1));
     QCoreApplication::exit(0);
 }
-
-#include "update_service.moc"

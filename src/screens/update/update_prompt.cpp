@@ -1,7 +1,7 @@
 #include "screens/update/update_prompt.h"
 
 #include "core/console.h"
-#include "core/errors.h"
+#include "core/failure_text.h"
 #include "screens/update/update_dialog.h"
 #include "services/update_service.h"
 #include "ui/message_bar.h"
@@ -62,10 +62,8 @@ QCoro::Task<> UpdatePrompt::_download()
             consoleLine(QStringLiteral("Windows download finished: ") + path);
             verified = co_await UpdateService::verifyFile(path, m_plan.expectedDigest);
         }
-    } catch (const Failure &e) {
-        error = e.displayText();
     } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
+        error = displayTextOf(e);
     } catch (...) {
         error = QStringLiteral("unexpected error");
     }
@@ -88,10 +86,8 @@ QCoro::Task<> UpdatePrompt::_download()
         m_dialog->closeDialog();
     try {
         co_await UpdateService::installWindowsExe(path);
-    } catch (const Failure &e) {
-        error = e.displayText();
     } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
+        error = displayTextOf(e);
     } catch (...) {
         error = QStringLiteral("unexpected error");
     }
