@@ -5,7 +5,7 @@ set -eu
 
 BUILD_PKGS="cmake g++ make pkg-config qt6-base-dev libqt6opengl6-dev qt6-charts-dev qt6-svg-dev \
 qcoro-qt6-dev qtkeychain-qt6-dev nlohmann-json3-dev libqrcodegencpp-dev libcpp-httplib-dev \
-libzxing-dev zlib1g-dev clang libclang-rt-14-dev"
+libzxing-dev zlib1g-dev clang libclang-rt-14-dev nsis"
 RUN_PKGS="libsecret-1-0 dbus gnome-keyring xvfb xauth fonts-noto-color-emoji \
 fonts-material-design-icons-iconfont fonts-dejavu-core qt6-qpa-plugins"
 
