@@ -50,6 +50,8 @@ private Q_SLOTS:
     void sendFailsWithoutUsableResponse_data();
     void sendFailsWithoutUsableResponse();
     void sendTimesOutAndIgnoresLateAnswer();
+    void sendBoundsTheBody_data();
+    void sendBoundsTheBody();
     void parseRejectsHostileJson_data();
     void parseRejectsHostileJson();
     void parseAcceptsNestingUpToTheLimit();
@@ -257,6 +259,50 @@ void TestCoreConventions::sendTimesOutAndIgnoresLateAnswer()
     backend.script("GET", "/slow", {.status = 200, .body = "{}"});
     request.timeout.reset();
     QCOMPARE(await(Http::send(request)).status, 200);
+}
+
+void TestCoreConventions::sendBoundsTheBody_data()
+{
+    QTest::addColumn<bool>("endless");
+    QTest::addColumn<qint64>("announced"); // -1: none (chunked or the body's own length)
+    QTest::addColumn<int>("bodySize");
+    QTest::addColumn<int>("expectedSize"); // -1: refused as too large
+
+    constexpr int limit = 64 * 1024;
+    QTest::newRow("endless chunked body") << true << qint64(-1) << 1000 << -1;
+    QTest::newRow("endless body under a huge length") << true << (qint64(10) << 30) << 1000 << -1;
+    QTest::newRow("huge length, short body, close") << false << (qint64(10) << 30) << 10 << -1;
+    QTest::newRow("one byte past the bound") << false << qint64(-1) << limit + 1 << -1;
+    QTest::newRow("exactly the bound") << false << qint64(-1) << limit << limit;
+    QTest::newRow("endless body under a small length") << true << qint64(100) << 7 << 100;
+}
+
+void TestCoreConventions::sendBoundsTheBody()
+{
+    QFETCH(bool, endless);
+    QFETCH(qint64, announced);
+    QFETCH(int, bodySize);
+    QFETCH(int, expectedSize);
+    LoopbackBackend backend;
+    ScriptedResponse scripted{.status = 200, .body = std::string(size_t(bodySize), 'x'), .endless = endless};
+    if (announced >= 0)
+        scripted.announcedLength = quint64(announced);
+    backend.script("GET", "/big", scripted);
+    Http::Request request;
+    request.url = backend.url("/big");
+    request.maxBodyBytes = 64 * 1024;
+    // Far beyond what refusing takes: only the bound on size may end these.
+    request.timeout = std::chrono::seconds(20);
+    if (expectedSize < 0) {
+        QCOMPARE(failureOf(Http::send(request)), QStringLiteral("ResponseTooLargeException: the answer is larger than 64 KB"));
+    } else {
+        const Http::Response response = await(Http::send(request));
+        QCOMPARE(response.status, 200);
+        QCOMPARE(response.body.size(), expectedSize);
+    }
+    // The refused request freed its connection: the next one is answered.
+    backend.script("GET", "/big", {.status = 200, .body = "{}"});
+    QCOMPARE(await(Http::send(request)).body, QByteArray("{}"));
 }
 
 void TestCoreConventions::parseRejectsHostileJson_data()

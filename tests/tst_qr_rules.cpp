@@ -235,6 +235,14 @@ void TestQrRules::exportFileNames_data()
                                           << "qr_a_b_table_________.png";
     QTest::newRow("controls") << QStringLiteral("s\u0001") << QStringLiteral("1\t2\u007F\u0085")
                               << "qr_s__table_1_2_.png"; // U+0085 is white space: trimmed first
+    // Invisible and direction marks would let two names look alike, or one read backwards.
+    QTest::newRow("format characters") << QStringLiteral("spice\u200Bhub")
+                                       << QStringLiteral("\u202E5\u2066\u2067\u2068\u2069\uFEFF")
+                                       << QStringLiteral("qr_spice_hub_table__5_____.png");
+    QTest::newRow("format character beyond the BMP is one mark")
+        << QStringLiteral("s") << QStringLiteral("1\U000E0001 2") << QStringLiteral("qr_s_table_1_ 2.png");
+    QTest::newRow("emoji and accents stay")
+        << QStringLiteral("café") << QStringLiteral("🍕 Pätio") << QStringLiteral("qr_café_table_🍕 Pätio.png");
     QTest::newRow("inner spaces and unicode stay")
         << QStringLiteral("café") << QStringLiteral("टेबल 5") << QStringLiteral("qr_café_table_टेबल 5.png");
     QTest::newRow("empty") << ""

@@ -65,6 +65,15 @@ public:
     { }
 };
 
+// An answer larger than its request allows, refused as soon as the bound is passed.
+class ResponseTooLargeException : public Failure
+{
+public:
+    explicit ResponseTooLargeException(const QString &detail)
+        : Failure(QStringLiteral("ResponseTooLargeException: ") + detail)
+    { }
+};
+
 // The secure credential store refused or failed an operation.
 class StorageException : public Failure
 {

@@ -12,6 +12,8 @@
 #include <QCoro/QCoroSignal>
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 #include <memory>
 
 namespace Http {
@@ -25,6 +27,20 @@ QNetworkAccessManager *network()
     }
     return manager;
 }
+
+namespace {
+
+// Content-Length when it counts the bytes that readAll gives (no content coding), else -1.
+qint64 announcedLength(const QNetworkReply *reply)
+{
+    if (!reply->rawHeader("Content-Encoding").isEmpty())
+        return -1;
+    bool ok = false;
+    const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+    return ok ? length : -1;
+}
+
+} // namespace
 
 QCoro::Task<Response> send(Request request)
 {
@@ -56,16 +72,43 @@ QCoro::Task<Response> send(Request request)
             QObject::connect(r, &QNetworkReply::finished, r, &QObject::deleteLater);
     });
 
-    if (request.timeout) {
-        co_await waitForSignal(reply, &QNetworkReply::finished, *request.timeout);
-        if (!reply->isFinished()) {
-            // Abort, so that the connection is freed: Qt opens at most six per host, and replies
-            // left open would make every later request wait behind them.
-            reply->abort();
-            throw TimeoutException(QStringLiteral("no answer within %1 ms").arg(request.timeout->count()));
+    // Read as the body arrives, so that a long answer is refused when it passes the bound
+    // instead of being buffered whole first.
+    FireOnce wake;
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &wake, &FireOnce::fire);
+    QObject::connect(reply, &QNetworkReply::readyRead, &wake, &FireOnce::fire);
+    QObject::connect(reply, &QNetworkReply::finished, &wake, &FireOnce::fire);
+    const auto deadline = request.timeout ? std::optional(std::chrono::steady_clock::now() + *request.timeout)
+                                          : std::nullopt;
+    const auto tooLarge = [&] {
+        reply->abort();
+        return ResponseTooLargeException(
+            QStringLiteral("the answer is larger than %1").arg(sizeText(request.maxBodyBytes)));
+    };
+    QByteArray body;
+    for (;;) {
+        if (announcedLength(reply) > request.maxBodyBytes)
+            throw tooLarge();
+        if (reply->bytesAvailable() > request.maxBodyBytes - body.size())
+            throw tooLarge();
+        body += reply->readAll();
+        if (reply->isFinished())
+            break;
+        if (deadline) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                *deadline - std::chrono::steady_clock::now());
+            const bool woke = left.count() > 0
+                && co_await waitForSignal(&wake, &FireOnce::fired, left + std::chrono::milliseconds(1));
+            if (!woke && !reply->isFinished()) {
+                // Abort, so that the connection is freed: Qt opens at most six per host, and
+                // replies left open would make every later request wait behind them.
+                reply->abort();
+                throw TimeoutException(QStringLiteral("no answer within %1 ms").arg(request.timeout->count()));
+            }
+        } else {
+            co_await qCoro(&wake, &FireOnce::fired);
         }
-    } else if (!reply->isFinished()) {
-        co_await qCoro(reply, &QNetworkReply::finished);
+        wake.rearm();
     }
 
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -81,10 +124,15 @@ QCoro::Task<Response> send(Request request)
     if (!statusAttr.isValid() || transportFailure) {
         throw NetworkException(reply->errorString());
     }
+    // A cut connection can end quietly with a short body.
+    const qint64 announced = announcedLength(reply);
+    if (announced >= 0 && body.size() != announced)
+        throw NetworkException(
+            QStringLiteral("Connection closed after %1 of %2 bytes").arg(body.size()).arg(announced));
     Response response;
     response.status = statusAttr.toInt();
     response.contentType = reply->rawHeader("Content-Type");
-    response.body = reply->readAll();
+    response.body = std::move(body);
     co_return response;
 }
 

@@ -17,6 +17,10 @@ namespace Http {
 
 using Headers = QList<QPair<QByteArray, QByteArray>>;
 
+// Bounds of a response body: lists and reports, and small documents (the version document).
+constexpr qint64 listBodyLimit = qint64(32) << 20;
+constexpr qint64 documentBodyLimit = qint64(1) << 20;
+
 struct Request
 {
     QByteArray method = "GET";
@@ -29,6 +33,9 @@ struct Request
     // Follow redirects only within the request's origin. Requests with an Authorization header
     // always do; set this for requests whose body carries a secret (credentials).
     bool sameOriginRedirectsOnly = false;
+    // Largest body accepted (after any transfer decoding). A longer or longer-announced body
+    // aborts the request at once with ResponseTooLargeException.
+    qint64 maxBodyBytes = listBodyLimit;
 };
 
 struct Response
@@ -51,9 +58,14 @@ QString decodeText(const QByteArray &body, const QByteArray &contentType);
 // request to the backend is bounded, also one built outside the Backend helpers.
 constexpr std::chrono::milliseconds credentialedRequestTimeout{30000};
 
-// Sends one request on a fresh connection and reads the whole response, whatever its status.
-// Throws NetworkException when there is no usable response and TimeoutException when the bound
-// passes first; an answer that arrives after the time-out is dropped.
+// "1 MB", "32 MB", "512 KB": a byte bound as the errors name it.
+QString sizeText(qint64 bytes);
+
+// Sends one request on a fresh connection and reads the whole response, whatever its status,
+// as it arrives. Throws NetworkException when there is no usable response (a body shorter than
+// its Content-Length included), ResponseTooLargeException past request.maxBodyBytes and
+// TimeoutException when the bound passes first; an answer that arrives after the time-out is
+// dropped.
 QCoro::Task<Response> send(Request request);
 
 // Parses text as a URL; throws NetworkException when it is not an absolute http(s) URL.

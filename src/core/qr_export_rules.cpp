@@ -1,5 +1,7 @@
 #include "core/qr_export_rules.h"
 
+#include <QList>
+
 namespace QrExport {
 
 Platform currentPlatform()
@@ -14,10 +16,16 @@ Platform currentPlatform()
 QString windowsSafeFileName(const QString &text)
 {
     static const QString forbidden = QStringLiteral("\\/:*?\"<>|");
-    QString out = text;
-    for (QChar &c : out) {
-        if (forbidden.contains(c) || c.category() == QChar::Other_Control)
-            c = QLatin1Char('_');
+    // By code point: a format character outside the BMP is one "_", not two.
+    QString out;
+    out.reserve(text.size());
+    for (const char32_t c : text.toUcs4()) {
+        const auto category = QChar::category(c);
+        if ((c < 0x80 && forbidden.contains(QChar(char16_t(c)))) || category == QChar::Other_Control
+            || category == QChar::Other_Format)
+            out += QLatin1Char('_');
+        else
+            out += QString::fromUcs4(&c, 1);
     }
     return out;
 }

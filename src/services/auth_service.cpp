@@ -96,6 +96,7 @@ QCoro::Task<LoginOutcome> AuthService::attemptLogin(QString email, QString passw
         body["password"] = trimmed(password);
         Http::Request request = jsonPost(QStringLiteral("/api/login"), body);
         request.timeout = loginTimeout;
+        request.maxBodyBytes = Http::documentBodyLimit;
         const Http::Response response = co_await Http::send(std::move(request));
 
         consoleLine(QStringLiteral("🌐 Login Status: %1").arg(response.status));
@@ -194,6 +195,7 @@ QCoro::Task<Http::Response> AuthService::signup(
         Http::Request request = jsonPost(QStringLiteral("/api/signup"), body);
         // A backend that never answers must not hold the form for good.
         request.timeout = Backend::requestTimeout;
+        request.maxBodyBytes = Http::documentBodyLimit;
         const Http::Response response = co_await Http::send(std::move(request));
 
         consoleLine(QStringLiteral("📤 Signup Status: %1").arg(response.status));

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -21,7 +22,9 @@
 
 #include <QCoro/QCoroSignal>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -50,16 +53,45 @@ qint64 announcedSize(const QNetworkReply *reply)
     return length.isValid() ? length.toLongLong() : -1;
 }
 
+// The file being written: removed unless the download completes, also when the console quits
+// while the download still waits (that frame is never resumed nor destroyed).
+class PartialFile : public QObject
+{
+public:
+    explicit PartialFile(const QString &path)
+        : m_file(path)
+    {
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, this, &PartialFile::discard);
+    }
+    ~PartialFile() override
+    {
+        if (!m_complete)
+            discard();
+    }
+    QFile &file() { return m_file; }
+    void keep() { m_complete = true; }
+    void discard()
+    {
+        m_file.close();
+        m_file.remove();
+    }
+
+private:
+    QFile m_file;
+    bool m_complete = false;
+};
+
 QCoro::Task<> streamToFile(QUrl url, QString target, UpdateService::Progress onProgress)
 {
-    QFile file(target);
+    const UpdateService::DownloadBounds bounds = UpdateService::downloadBounds;
+    const std::unique_ptr<PartialFile> partial(new PartialFile(target));
+    QFile &file = partial->file();
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw ApiException(QStringLiteral("Cannot write %1: %2").arg(target, file.errorString()));
 
     QNetworkRequest request(url);
     request.setRawHeader("Connection", "close");
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    request.setTransferTimeout(int(UpdateService::downloadStallTimeout.count()));
     QNetworkReply *reply = Http::network()->get(request);
     const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> guard(reply, [](QNetworkReply *r) {
         if (!r->isFinished())
@@ -67,15 +99,34 @@ QCoro::Task<> streamToFile(QUrl url, QString target, UpdateService::Progress onP
         r->deleteLater();
     });
     const WakePtr wake(new FireOnce);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, wake.get(), &FireOnce::fire);
     QObject::connect(reply, &QNetworkReply::readyRead, wake.get(), &FireOnce::fire);
     QObject::connect(reply, &QNetworkReply::finished, wake.get(), &FireOnce::fire);
+    // Wakes the loop to check the rate while nothing arrives.
+    QTimer tick;
+    tick.setInterval(std::max(bounds.window / 4, std::chrono::milliseconds(10)));
+    QObject::connect(&tick, &QTimer::timeout, wake.get(), &FireOnce::fire);
+    tick.start();
 
+    using Clock = std::chrono::steady_clock;
+    const auto started = Clock::now();
+    auto windowStart = started;
+    qint64 windowBytes = 0;
     std::optional<Failure> failure;
     qint64 received = 0;
+    const auto tooLarge = [&] {
+        return ResponseTooLargeException(
+            QStringLiteral("the installer is larger than %1").arg(Http::sizeText(bounds.maxBytes)));
+    };
     for (;;) {
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) {
             failure = ApiException(QStringLiteral("Download failed with status %1").arg(status.toInt()));
+            break;
+        }
+        if (announcedSize(reply) > bounds.maxBytes
+            || reply->bytesAvailable() > bounds.maxBytes - received) {
+            failure = tooLarge();
             break;
         }
         const QByteArray chunk = reply->readAll();
@@ -85,19 +136,33 @@ QCoro::Task<> streamToFile(QUrl url, QString target, UpdateService::Progress onP
                 break;
             }
             received += chunk.size();
+            windowBytes += chunk.size();
             const qint64 total = announcedSize(reply);
             if (total != -1 && onProgress)
                 onProgress(received, total);
         }
         if (reply->isFinished())
             break;
+        const auto now = Clock::now();
+        if (now - started >= bounds.maxDuration) {
+            failure = TimeoutException(QStringLiteral("not finished within %1 min")
+                                           .arg(std::chrono::duration_cast<std::chrono::minutes>(bounds.maxDuration).count()));
+            break;
+        }
+        if (now - windowStart >= bounds.window) {
+            if (windowBytes < bounds.minBytesPerWindow) {
+                failure = TimeoutException(QStringLiteral("less than %1 in %2 s")
+                                               .arg(Http::sizeText(bounds.minBytesPerWindow))
+                                               .arg(std::chrono::duration_cast<std::chrono::seconds>(bounds.window).count()));
+                break;
+            }
+            windowStart = now;
+            windowBytes = 0;
+        }
         co_await qCoro(wake.get(), &FireOnce::fired);
         wake->rearm();
     }
-    if (!failure && reply->error() == QNetworkReply::OperationCanceledError)
-        failure = TimeoutException(
-            QStringLiteral("no data for %1 s").arg(UpdateService::downloadStallTimeout.count() / 1000));
-    else if (!failure && reply->error() != QNetworkReply::NoError)
+    if (!failure && reply->error() != QNetworkReply::NoError)
         failure = NetworkException(reply->errorString());
     else if (!failure && announcedSize(reply) >= 0 && received != announcedSize(reply))
         // A cut connection can end quietly with a short body.
@@ -105,11 +170,23 @@ QCoro::Task<> streamToFile(QUrl url, QString target, UpdateService::Progress onP
             QStringLiteral("Connection closed after %1 of %2 bytes").arg(received).arg(announcedSize(reply)));
     if (!failure && !file.flush())
         failure = ApiException(QStringLiteral("Cannot write %1: %2").arg(target, file.errorString()));
-    file.close();
-    if (failure) {
-        file.remove();
+    if (failure)
         throw *failure;
-    }
+    file.close();
+    partial->keep();
+}
+
+// Held from the download until the installer starts (or the process ends): another console
+// updating at the same time cannot replace the file between its check and its start.
+struct InstallerLock
+{
+    QString path;
+    std::unique_ptr<QLockFile> file;
+};
+InstallerLock &installerLock()
+{
+    static InstallerLock lock;
+    return lock;
 }
 
 } // namespace
@@ -145,6 +222,7 @@ QCoro::Task<std::optional<Json>> UpdateService::checkForUpdate()
         Http::Request request;
         request.url = Http::parseUrl(url);
         request.timeout = checkTimeout;
+        request.maxBodyBytes = Http::documentBodyLimit;
         const Http::Response response = co_await Http::send(std::move(request));
         if (response.status < 200 || response.status > 299)
             throw ApiException(QStringLiteral("Version check failed with status %1").arg(response.status));
@@ -179,12 +257,29 @@ QCoro::Task<QString> UpdateService::downloadWindowsExe(QString url, Progress onP
 {
     const QString target = installerPath();
     const QFileInfo info(target);
-    if ((info.exists() || info.isSymLink()) && !QFile::remove(target))
-        throw ApiException(QStringLiteral("Cannot delete the previous installer %1").arg(target));
     if (!QDir().mkpath(info.absolutePath()))
         throw ApiException(QStringLiteral("Cannot create the folder %1").arg(info.absolutePath()));
+    InstallerLock &lock = installerLock();
+    const QString lockPath = target + QStringLiteral(".lock");
+    if (!lock.file || lock.path != lockPath) {
+        auto candidate = std::make_unique<QLockFile>(lockPath);
+        if (!candidate->tryLock(0))
+            throw ApiException(QStringLiteral("Another console is downloading an update"));
+        lock = {lockPath, std::move(candidate)};
+    }
+    if ((info.exists() || info.isSymLink()) && !QFile::remove(target))
+        throw ApiException(QStringLiteral("Cannot delete the previous installer %1").arg(target));
     co_await streamToFile(Http::parseUrl(url), target, std::move(onProgress));
     co_return target;
+}
+
+void UpdateService::discardInstaller()
+{
+    InstallerLock &lock = installerLock();
+    if (!lock.file)
+        return;
+    QFile::remove(lock.path.chopped(5)); // the installer beside its ".lock"
+    lock = {};
 }
 
 QCoro::Task<bool> UpdateService::verifyFile(QString path, QString expected)

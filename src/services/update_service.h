@@ -10,6 +10,17 @@
 #include <functional>
 #include <optional>
 
+// Bounds of the installer download, so that neither an endless body nor a slow drip can hold a
+// mandatory prompt (and the disk) for good.
+struct UpdateDownloadBounds
+{
+    qint64 maxBytes = qint64(1) << 30;
+    // At least minBytesPerWindow must arrive in every window of this length.
+    std::chrono::milliseconds window{60000};
+    qint64 minBytesPerWindow = qint64(64) << 10;
+    std::chrono::milliseconds maxDuration{std::chrono::minutes(60)};
+};
+
 // The self-update against the update host: the version check, the installer download into the
 // Documents folder, its digest check and its start.
 class UpdateService
@@ -19,9 +30,9 @@ public:
 
     // The version document: connection and answer together.
     static constexpr std::chrono::milliseconds checkTimeout{15000};
-    // The installer download has no overall bound, but a host that sends nothing for this long
-    // ends it, so that a mandatory prompt cannot stay open for good.
-    static constexpr std::chrono::milliseconds downloadStallTimeout{60000};
+    using DownloadBounds = UpdateDownloadBounds;
+    // Replaced by tests only.
+    static inline DownloadBounds downloadBounds;
 
     using Progress = std::function<void(qint64 received, qint64 total)>;
 
@@ -38,8 +49,12 @@ public:
     static QString installerPath();
     // Downloads the installer into installerPath(), reporting (received, total) after each
     // written chunk when the size is known. Returns the path; throws on any failure, after
-    // removing the partly written file.
+    // removing the partly written file, which also goes when the console quits mid-download.
+    // The file stays this console's (a lock beside it) until discardInstaller or the end of the
+    // process, so two consoles updating at once never verify or start each other's file.
     static QCoro::Task<QString> downloadWindowsExe(QString url, Progress onProgress);
+    // Removes installerPath() and its lock when this console holds them; else does nothing.
+    static void discardInstaller();
     // True when the file's SHA-256, as 64 lower-case hex digits, equals expected exactly.
     // Reads the file in slices, yielding between them. Throws when it cannot be read.
     static QCoro::Task<bool> verifyFile(QString path, QString expected);

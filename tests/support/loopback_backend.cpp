@@ -171,7 +171,7 @@ struct LoopbackBackend::Impl
 
     mutable std::mutex mutex;
     std::condition_variable wake; // release() and shutdown
-    bool stopping = false;
+    std::atomic<bool> stopping = false; // written under mutex, also read by endless writers
     std::uint64_t releaseGeneration = 0;
     std::vector<RecordedRequest> recorded;
     std::map<Key, ScriptedResponse> scripts;
@@ -179,7 +179,34 @@ struct LoopbackBackend::Impl
 
     void handle(const httplib::Request &req, httplib::Response &res);
     void answerInTwoParts(const ScriptedResponse &script, httplib::Response &res, std::uint64_t generation);
+    void answerAtLength(const ScriptedResponse &script, httplib::Response &res);
 };
+
+void LoopbackBackend::Impl::answerAtLength(const ScriptedResponse &script, httplib::Response &res)
+{
+    res.status = script.status;
+    const auto body = std::make_shared<const std::string>(script.body.empty() ? std::string(" ") : script.body);
+    const bool endless = script.endless;
+    // Writes the body from offset, wrapping round; false (the connection closes) when the
+    // backend stops or a single pass is done.
+    const auto sendFrom = [this, body, endless](std::uint64_t offset, std::uint64_t limit, httplib::DataSink &sink) {
+        if (stopping || (!endless && offset >= body->size()))
+            return false;
+        const std::size_t at = std::size_t(offset % body->size());
+        const std::size_t n = std::size_t(std::min<std::uint64_t>(body->size() - at, limit));
+        return sink.write(body->data() + at, n);
+    };
+    if (script.announcedLength) {
+        res.set_content_provider(std::size_t(*script.announcedLength), script.contentType,
+            [sendFrom](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
+                return sendFrom(offset, length, sink);
+            });
+    } else {
+        res.set_chunked_content_provider(script.contentType, [sendFrom](std::size_t offset, httplib::DataSink &sink) {
+            return sendFrom(offset, UINT64_MAX, sink);
+        });
+    }
+}
 
 void LoopbackBackend::Impl::answerInTwoParts(
     const ScriptedResponse &script, httplib::Response &res, std::uint64_t generation)
@@ -236,7 +263,7 @@ void LoopbackBackend::Impl::handle(const httplib::Request &req, httplib::Respons
 
     std::unique_lock lock(mutex);
     if (script.delayMs > 0)
-        wake.wait_for(lock, std::chrono::milliseconds(script.delayMs), [this] { return stopping; });
+        wake.wait_for(lock, std::chrono::milliseconds(script.delayMs), [this] { return stopping.load(); });
     if (script.noAnswer && !stopping) {
         wake.wait(lock, [&] { return stopping || releaseGeneration != generation; });
         if (!stopping)
@@ -247,6 +274,8 @@ void LoopbackBackend::Impl::handle(const httplib::Request &req, httplib::Respons
     lock.unlock();
     if (script.holdAfter)
         answerInTwoParts(script, res, generation);
+    else if (script.endless || script.announcedLength)
+        answerAtLength(script, res);
     else
         answer(script, res);
 }

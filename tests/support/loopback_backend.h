@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,6 +56,12 @@ struct ScriptedResponse
     // Send this many bytes of the body, hold until release() (the rest follows) or destruction
     // (the connection closes). With or without Content-Length, as noContentLength says.
     std::optional<std::size_t> holdAfter = {};
+    // Send the body again and again until the client closes or the backend stops (chunked, or
+    // under announcedLength when that is set).
+    bool endless = false;
+    // Announce this Content-Length whatever the body: with endless, send up to it; without, send
+    // the body once and close.
+    std::optional<std::uint64_t> announcedLength = {};
 };
 
 class LoopbackBackend

@@ -9,6 +9,7 @@
 // at the first start. With the same key, tokens issued before a restart stay
 // valid. SIGINT or SIGTERM stops the server.
 
+#include "log_text.h"
 #include "server.h"
 #include "store.h"
 #include "update_host.h"
@@ -218,7 +219,7 @@ int main(int argc, char **argv)
         [&consoleMutex](const std::string &phone, const std::string &otp) {
             // The demo plays the guest's phone, so the code is shown here, on its own console only.
             const std::lock_guard lock(consoleMutex);
-            std::cout << "Demo OTP for " << phone << ": " << otp << std::endl;
+            std::cout << "Demo OTP for " << demo::printable(phone) << ": " << demo::printable(otp) << std::endl;
         },
         *tokenKey);
 

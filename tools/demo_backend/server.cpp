@@ -1,5 +1,7 @@
 #include "server.h"
 
+#include "log_text.h"
+
 #include "analytics.h"
 #include "qr_routes.h"
 #include "store.h"
@@ -26,7 +28,7 @@ void logLine(const std::string &line)
 {
     static std::mutex mutex;
     const std::lock_guard lock(mutex);
-    std::cerr << line << '\n';
+    std::cerr << printable(line) << '\n';
 }
 
 void respond(Response &res, const Reply &reply)

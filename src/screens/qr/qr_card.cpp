@@ -1,6 +1,7 @@
 #include "screens/qr/qr_card.h"
 
 #include "ui/icons.h"
+#include "ui/text_fit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,6 +25,10 @@ constexpr int discSide = 260;
 constexpr int codeBoxPadding = 16;
 constexpr int glowSpread = 8;
 constexpr int glowBlur = 30;
+// Room for the texts that come from outside, so the card keeps its size whatever they hold.
+constexpr int restaurantTextWidth = QrCard::cardWidth - 48 - 60;
+constexpr int restaurantLines = 2;
+constexpr int tableTextWidth = discSide - 60;
 
 QString cssColour(const QColor &c)
 {
@@ -227,7 +232,7 @@ void QrCard::setMatrix(QrMatrix matrix, const QString &payload)
 
 void QrCard::setTableText(const QString &tableText)
 {
-    const QString text = QStringLiteral("table ") + tableText;
+    const QString text = fitText(QStringLiteral("table ") + tableText, m_table->font(), tableTextWidth, 1);
     m_table->setText(text);
     m_table->setAccessibleName(text);
     if (auto *pill = m_table->parentWidget())
@@ -237,8 +242,9 @@ void QrCard::setTableText(const QString &tableText)
 
 void QrCard::setRestaurantName(const QString &name)
 {
-    m_restaurant->setText(name);
-    m_restaurant->setAccessibleName(name);
+    const QString text = fitText(name, m_restaurant->font(), restaurantTextWidth, restaurantLines);
+    m_restaurant->setText(text);
+    m_restaurant->setAccessibleName(text);
 }
 
 QString QrCard::tableLabelText() const

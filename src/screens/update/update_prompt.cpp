@@ -6,7 +6,6 @@
 #include "services/update_service.h"
 #include "ui/message_bar.h"
 
-#include <QFile>
 #include <QMainWindow>
 #include <QTimer>
 
@@ -75,7 +74,7 @@ QCoro::Task<> UpdatePrompt::_download()
     }
     if (!verified) {
         // The next start meets the update again; nothing to tell the user now.
-        QFile::remove(path);
+        UpdateService::discardInstaller();
         if (m_dialog)
             m_dialog->closeDialog();
         Q_EMIT gaveUp();
@@ -97,9 +96,8 @@ QCoro::Task<> UpdatePrompt::_download()
 
 void UpdatePrompt::_fail(const QString &errorText)
 {
-    const QString path = UpdateService::installerPath();
-    if (QFile::exists(path))
-        QFile::remove(path);
+    // Only this console's file: another one may be updating with its own.
+    UpdateService::discardInstaller();
     if (m_dialog)
         m_dialog->closeDialog();
     Q_EMIT gaveUp();
