@@ -89,6 +89,7 @@ void TestUpdatePrompt::init()
 void TestUpdatePrompt::cleanup()
 {
     m_host.reset();
+    UpdateService::discardInstaller(); // this console's lock goes with its folder
     QDir(m_home.filePath(QStringLiteral("Documents"))).removeRecursively();
 }
 

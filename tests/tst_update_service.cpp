@@ -5,11 +5,15 @@
 #include "services/update_service.h"
 #include "support/await.h"
 #include "support/console_capture.h"
+#include "support/json_compare.h"
 #include "support/loopback_backend.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QTimer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -19,11 +23,14 @@ using testsupport::ConsoleCapture;
 using testsupport::LoopbackBackend;
 using testsupport::ScriptedResponse;
 
+Q_DECLARE_METATYPE(testsupport::ScriptedResponse)
+
 class TestUpdateService : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
+    void cleanupTestCase() { UpdateService::discardInstaller(); }
     void init();
     void cleanup();
 
@@ -35,6 +42,12 @@ private Q_SLOTS:
     void failedDownloadLeavesNoFile_data();
     void failedDownloadLeavesNoFile();
     void verifyComparesExactLowerCaseDigest();
+    void endlessVersionDocumentFailsTheCheck();
+    void downloadIsBounded_data();
+    void downloadIsBounded();
+    void anotherConsolesInstallerIsLeftAlone();
+    // Last: it runs and ends the application's event loop.
+    void quittingRemovesThePartialInstaller();
 
 private:
     QString documents() const { return m_home.filePath(QStringLiteral("Documents")); }
@@ -62,6 +75,7 @@ void TestUpdateService::init()
 void TestUpdateService::cleanup()
 {
     m_host.reset();
+    UpdateService::discardInstaller(); // this console's lock goes with its folder
     QDir(documents()).removeRecursively();
 }
 
@@ -141,7 +155,7 @@ void TestUpdateService::versionCheck()
             QCOMPARE(JsonText::member(*result, "mandatory_block") == Json(true), outcome == QLatin1String("mandatory"));
             const Json sent = Json::parse(body.toStdString());
             for (const auto &[key, value] : sent.items())
-                QCOMPARE((*result)[key], value); // other keys pass through unchanged
+                JSON_COMPARE((*result)[key], value); // other keys pass through unchanged
         }
     }
     if (productVersion.contains(QLatin1Char('+')) && !productVersion.endsWith(QLatin1String("beta"))) {
@@ -261,6 +275,111 @@ void TestUpdateService::verifyComparesExactLowerCaseDigest()
     QVERIFY(!await(UpdateService::verifyFile(path, digest + QLatin1Char('\n'))));
     QVERIFY_THROWS_EXCEPTION(
         ApiException, await(UpdateService::verifyFile(dir.filePath(QStringLiteral("gone")), digest)));
+}
+
+void TestUpdateService::endlessVersionDocumentFailsTheCheck()
+{
+    m_host->script("GET", "/v/version.json", {.body = R"({"build_number":24,"pad":")", .endless = true});
+    ConsoleCapture console;
+    QVERIFY(!await(UpdateService::checkForUpdate(), 10000));
+    QCOMPARE(console.lines().last(),
+        QStringLiteral("Update check failed: ResponseTooLargeException: the answer is larger than 1 MB"));
+}
+
+void TestUpdateService::downloadIsBounded_data()
+{
+    QTest::addColumn<ScriptedResponse>("answer");
+    QTest::addColumn<QString>("error");
+    const std::string chunk(4096, 'x');
+    QTest::newRow("endless body") << ScriptedResponse{.body = chunk, .endless = true}
+                                  << "ResponseTooLargeException: the installer is larger than 256 KB";
+    QTest::newRow("length past the bound") << ScriptedResponse{.body = chunk, .endless = true, .announcedLength = 1u << 30}
+                                           << "ResponseTooLargeException: the installer is larger than 256 KB";
+    // A byte every 50 ms never stalls, but stays far below the rate.
+    QTest::newRow("slow drip") << ScriptedResponse{.body = chunk, .dripMs = 50}
+                               << "TimeoutException: less than 1 KB in 1 s";
+    QTest::newRow("drip without length") << ScriptedResponse{.body = chunk, .noContentLength = true, .dripMs = 50}
+                                         << "TimeoutException: less than 1 KB in 1 s";
+}
+
+void TestUpdateService::downloadIsBounded()
+{
+    QFETCH(ScriptedResponse, answer);
+    QFETCH(QString, error);
+    const auto saved = UpdateService::downloadBounds;
+    UpdateService::downloadBounds = {.maxBytes = 256 * 1024,
+        .window = std::chrono::seconds(1),
+        .minBytesPerWindow = 1024,
+        .maxDuration = std::chrono::seconds(20)};
+    answer.contentType = "application/octet-stream";
+    m_host->script("GET", "/setup.exe", answer);
+    QString failure;
+    try {
+        await(UpdateService::downloadWindowsExe(m_host->baseUrlQ() + QStringLiteral("/setup.exe"), {}), 15000);
+    } catch (const Failure &e) {
+        failure = e.displayText();
+    }
+    UpdateService::downloadBounds = saved;
+    QCOMPARE(failure, error);
+    QVERIFY(!QFile::exists(UpdateService::installerPath()));
+}
+
+void TestUpdateService::anotherConsolesInstallerIsLeftAlone()
+{
+    UpdateService::discardInstaller();
+    QVERIFY(QDir().mkpath(documents()));
+    QFile theirs(UpdateService::installerPath());
+    QVERIFY(theirs.open(QIODevice::WriteOnly));
+    theirs.write("their installer");
+    theirs.close();
+    // The other console holds the lock beside its file.
+    QLockFile other(UpdateService::installerPath() + QStringLiteral(".lock"));
+    QVERIFY(other.tryLock(0));
+    m_host->script("GET", "/setup.exe", {.body = "ours", .contentType = "application/octet-stream"});
+    QVERIFY_THROWS_EXCEPTION(ApiException,
+        await(UpdateService::downloadWindowsExe(m_host->baseUrlQ() + QStringLiteral("/setup.exe"), {})));
+    UpdateService::discardInstaller(); // what a failed update does: nothing of theirs goes
+    QVERIFY(theirs.open(QIODevice::ReadOnly));
+    QCOMPARE(theirs.readAll(), QByteArray("their installer"));
+    theirs.close();
+    QCOMPARE(m_host->requestCount(), size_t(0));
+
+    // Once they are done, the download goes ahead.
+    other.unlock();
+    const QString path
+        = await(UpdateService::downloadWindowsExe(m_host->baseUrlQ() + QStringLiteral("/setup.exe"), {}));
+    QVERIFY(theirs.open(QIODevice::ReadOnly));
+    QCOMPARE(theirs.readAll(), QByteArray("ours"));
+    QCOMPARE(path, UpdateService::installerPath());
+}
+
+void TestUpdateService::quittingRemovesThePartialInstaller()
+{
+    UpdateService::discardInstaller();
+    m_host->script("GET", "/setup.exe",
+        {.body = std::string(200000, 'x'), .contentType = "application/octet-stream", .holdAfter = 50000});
+    const auto ended = std::make_shared<bool>(false);
+    // No captures: the frame outlives this test function.
+    auto download = [](QString url, std::shared_ptr<bool> ended) -> QCoro::Task<> {
+        try {
+            co_await UpdateService::downloadWindowsExe(url, {});
+        } catch (...) {
+        }
+        *ended = true;
+    };
+    QCoro::Task<> task = download(m_host->baseUrlQ() + QStringLiteral("/setup.exe"), ended);
+    // The console closes while the download waits for the rest.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &poll, [this] {
+        if (QFileInfo(UpdateService::installerPath()).size() >= 50000)
+            QCoreApplication::quit();
+    });
+    poll.start(10);
+    QTimer::singleShot(10000, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    QVERIFY(!*ended);
+    QVERIFY(!QFile::exists(UpdateService::installerPath()));
+    m_host.reset(); // ends the held answer; the download then fails and cleans up
 }
 
 QTEST_GUILESS_MAIN(TestUpdateService)

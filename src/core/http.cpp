@@ -30,6 +30,8 @@ QNetworkAccessManager *network()
 
 namespace {
 
+constexpr qint64 readBufferBytes = 256 * 1024;
+
 // Content-Length when it counts the bytes that readAll gives (no content coding), else -1.
 qint64 announcedLength(const QNetworkReply *reply)
 {
@@ -63,6 +65,9 @@ QCoro::Task<Response> send(Request request)
     QNetworkReply *reply = request.body.isNull() && request.method == "GET"
         ? network()->get(req)
         : network()->sendCustomRequest(req, request.method, request.body);
+    // Without a read buffer bound, Qt's network thread reads as fast as the peer sends and floods
+    // this thread with data: an endless body would pile up before the loop below could refuse it.
+    reply->setReadBufferSize(readBufferBytes);
     // Resumption is queued with the reply as context, so the reply must outlive the wait:
     // it is only scheduled for deletion once this frame is done with it.
     const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> guard(reply, [](QNetworkReply *r) {

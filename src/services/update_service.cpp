@@ -93,6 +93,8 @@ QCoro::Task<> streamToFile(QUrl url, QString target, UpdateService::Progress onP
     request.setRawHeader("Connection", "close");
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     QNetworkReply *reply = Http::network()->get(request);
+    // Flow control: Qt's network thread reads no further ahead than this.
+    reply->setReadBufferSize(qint64(1) << 20);
     const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> guard(reply, [](QNetworkReply *r) {
         if (!r->isFinished())
             r->abort();
@@ -145,8 +147,8 @@ QCoro::Task<> streamToFile(QUrl url, QString target, UpdateService::Progress onP
             break;
         const auto now = Clock::now();
         if (now - started >= bounds.maxDuration) {
-            failure = TimeoutException(QStringLiteral("not finished within %1 min")
-                                           .arg(std::chrono::duration_cast<std::chrono::minutes>(bounds.maxDuration).count()));
+            failure = TimeoutException(QStringLiteral("not finished within %1 s")
+                                           .arg(std::chrono::duration_cast<std::chrono::seconds>(bounds.maxDuration).count()));
             break;
         }
         if (now - windowStart >= bounds.window) {

@@ -185,26 +185,44 @@ struct LoopbackBackend::Impl
 void LoopbackBackend::Impl::answerAtLength(const ScriptedResponse &script, httplib::Response &res)
 {
     res.status = script.status;
-    const auto body = std::make_shared<const std::string>(script.body.empty() ? std::string(" ") : script.body);
+    std::string text = script.body.empty() ? std::string(" ") : script.body;
+    // Endless bodies go out in large writes: many small ones crawl behind Nagle and delayed ACKs.
+    while (script.endless && script.dripMs == 0 && text.size() < 64 * 1024)
+        text += text;
+    const auto body = std::make_shared<const std::string>(std::move(text));
     const bool endless = script.endless;
+    const int dripMs = script.dripMs;
     // Writes the body from offset, wrapping round; false (the connection closes) when the
     // backend stops or a single pass is done.
-    const auto sendFrom = [this, body, endless](std::uint64_t offset, std::uint64_t limit, httplib::DataSink &sink) {
+    const auto sendFrom = [this, body, endless, dripMs](std::uint64_t offset, std::uint64_t limit, httplib::DataSink &sink) {
+        if (dripMs > 0) {
+            std::unique_lock lock(mutex);
+            wake.wait_for(lock, std::chrono::milliseconds(dripMs), [this] { return stopping.load(); });
+        }
         if (stopping || (!endless && offset >= body->size()))
             return false;
         const std::size_t at = std::size_t(offset % body->size());
-        const std::size_t n = std::size_t(std::min<std::uint64_t>(body->size() - at, limit));
+        std::size_t n = std::size_t(std::min<std::uint64_t>(body->size() - at, limit));
+        if (dripMs > 0)
+            n = 1;
         return sink.write(body->data() + at, n);
     };
-    if (script.announcedLength) {
-        res.set_content_provider(std::size_t(*script.announcedLength), script.contentType,
+    if (script.announcedLength || (!endless && !script.noContentLength)) {
+        res.set_content_provider(script.announcedLength ? std::size_t(*script.announcedLength) : body->size(),
+            script.contentType,
             [sendFrom](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
                 return sendFrom(offset, length, sink);
             });
     } else {
-        res.set_chunked_content_provider(script.contentType, [sendFrom](std::size_t offset, httplib::DataSink &sink) {
-            return sendFrom(offset, UINT64_MAX, sink);
-        });
+        const std::size_t size = body->size();
+        res.set_chunked_content_provider(
+            script.contentType, [sendFrom, endless, size](std::size_t offset, httplib::DataSink &sink) {
+                if (!endless && offset >= size) {
+                    sink.done();
+                    return true;
+                }
+                return sendFrom(offset, UINT64_MAX, sink);
+            });
     }
 }
 
@@ -274,7 +292,7 @@ void LoopbackBackend::Impl::handle(const httplib::Request &req, httplib::Respons
     lock.unlock();
     if (script.holdAfter)
         answerInTwoParts(script, res, generation);
-    else if (script.endless || script.announcedLength)
+    else if (script.endless || script.announcedLength || script.dripMs > 0)
         answerAtLength(script, res);
     else
         answer(script, res);

@@ -62,6 +62,8 @@ struct ScriptedResponse
     // Announce this Content-Length whatever the body: with endless, send up to it; without, send
     // the body once and close.
     std::optional<std::uint64_t> announcedLength = {};
+    // Send the body one byte at a time, this many milliseconds apart (a slow drip).
+    int dripMs = 0;
 };
 
 class LoopbackBackend
