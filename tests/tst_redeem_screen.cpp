@@ -392,6 +392,8 @@ void TestRedeemScreen::badVerifyAnswers_data()
     QTest::newRow("code not text") << 200 << R"({"redemption_code":482913})";
     QTest::newRow("refused without message") << 400 << R"({})";
     QTest::newRow("not JSON") << 200 << "OK";
+    // A bare code is still not an answer, and it stays off the console.
+    QTest::newRow("bare code") << 200 << R"("RC-77X9-QK")";
 }
 
 void TestRedeemScreen::badVerifyAnswers()
@@ -402,6 +404,7 @@ void TestRedeemScreen::badVerifyAnswers()
     QVERIFY(openAtCodeEntry());
     QVERIFY(verify(otp));
     QTRY_COMPARE(m_host->message(), QStringLiteral("Redemption failed"));
+    QVERIFY(!m_console->all().contains(QStringLiteral("RC-77X9")));
     QTRY_VERIFY(!m_screen->isVerifying());
     QVERIFY(dialog<OtpDialog>());
     QVERIFY(!dialog<RedemptionCodeDialog>());

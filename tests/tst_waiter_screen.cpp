@@ -33,6 +33,7 @@ private Q_SLOTS:
 
     void createsAndGoesBack();
     void refusedWaiterStaysWithEntries();
+    void echoedPasswordIsNeverShown();
     void noOutletSendsNothing();
     void outletLoadFailure();
     void answerAfterLeavingClosesNothing();
@@ -127,6 +128,18 @@ void TestWaiterScreen::refusedWaiterStaysWithEntries()
     // Another try goes out.
     QVERIFY(click(createButton()));
     QTRY_COMPARE(requestsTo(*m_backend, waiterPath).size(), std::size_t(2));
+}
+
+void TestWaiterScreen::echoedPasswordIsNeverShown()
+{
+    m_backend->script("POST", waiterPath,
+        answer(Json{{"message", "Password s3cret-Pass is too weak"}}, 400));
+    open();
+    QTRY_COMPARE(outletBox()->count(), 2);
+    QVERIFY(fill(0));
+    QVERIFY(click(createButton()));
+    QTRY_COMPARE(m_host->message(),
+        QStringLiteral(R"(Failed to create waiter: Exception: Failed to create waiter: {"message":"Password *********** is too weak"})"));
 }
 
 void TestWaiterScreen::noOutletSendsNothing()

@@ -18,8 +18,9 @@ void requireToken(const char *message)
 
 Json requireObject(Json value)
 {
+    // The kind only: a bare value may be a secret (a redemption code) and errors reach the console.
     if (!value.is_object())
-        throw TypeException(QStringLiteral("expected a JSON object, got: ") + JsonText::textForm(value));
+        throw TypeException(QStringLiteral("expected a JSON object, got: ") + JsonText::kindName(value));
     return value;
 }
 

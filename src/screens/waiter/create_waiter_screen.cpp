@@ -95,7 +95,8 @@ QCoro::Task<> CreateWaiterScreen::submit()
             co_return;
         const QString text = displayTextOf(error);
         consoleLine(maskSecret(QStringLiteral("❌ Failed to create waiter: ") + text, password));
-        MessageBar::show(this, tr("Failed to create waiter: ") + text);
+        // A refusal may echo what was sent: the password is never shown.
+        MessageBar::show(this, maskSecret(tr("Failed to create waiter: ") + text, password));
     }
 }
 
