@@ -9,14 +9,13 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)" --target vornex_dashboard demo_backend
 
 log=build/demo_backend.log
-# VORNEX_DEMO_UPDATE=optional or =mandatory also serves an update, so the update prompt shows.
-update="${VORNEX_DEMO_UPDATE:-}"
-./build/demo_backend --port 0 ${update:+--update-host "$update"} >"$log.port" 2>"$log" &
+rm -f "$log"
+./scripts/demo-backend.sh build &
 backend=$!
 trap 'kill $backend 2>/dev/null || true' EXIT INT TERM
 url=""
 for _ in $(seq 1 50); do
-    url=$(sed -n 's/^Demo backend listening on //p' "$log.port" 2>/dev/null | head -n 1)
+    url=$(sed -n 's/^Demo backend listening on //p' "$log" 2>/dev/null | head -n 1)
     [ -n "$url" ] && break
     sleep 0.1
 done
@@ -27,7 +26,7 @@ cat > build/assets/.env <<ENV
 API_URL=$url
 FRONTEND_URL=$url/web
 VERSION_URL=$url/updates
-ENABLE_UPDATER=$([ -n "$update" ] && echo true || echo false)
+ENABLE_UPDATER=$([ -n "${VORNEX_DEMO_UPDATE:-}" ] && echo true || echo false)
 ENV
 
 export VORNEX_KEYRING_DIR="$PWD/build/demo-keyring"
