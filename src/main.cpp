@@ -1,7 +1,9 @@
 // Start-up: toolkit, environment file, session restore, then the application root.
 #include "app.h"
 #include "core/console.h"
+#include "core/console_log.h"
 #include "core/env_file.h"
+#include "core/platform.h"
 #include "services/auth_service.h"
 
 #include <QApplication>
@@ -27,10 +29,16 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(VORNEX_PRODUCT_VERSION));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
+    // Where there is no console (Windows), the lines go to a log file as well.
+    if (const QString logFolder = Platform::logFolder(); !logFolder.isEmpty())
+        ConsoleLog::enable(logFolder);
+
     try {
         Env::load(Env::defaultPath());
     } catch (const Env::LoadError &e) {
-        consoleLine(QStringLiteral("❌ Could not load environment file: ") + e.message());
+        const QString line = QStringLiteral("❌ Could not load environment file: ") + e.message();
+        consoleLine(line);
+        Platform::showStartupError(line);
         return 1;
     }
 

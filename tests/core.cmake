@@ -1,2 +1,3 @@
 vornex_add_test(tst_core_conventions SOURCES tst_core_conventions.cpp)
 vornex_add_test(tst_auth_service SOURCES tst_auth_service.cpp)
+vornex_add_test(tst_console_log SOURCES tst_console_log.cpp)

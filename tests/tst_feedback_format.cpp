@@ -2,29 +2,19 @@
 // the integer readings of the win-back dialog, and the texts of the order-details sheet.
 
 #include "core/feedback_format.h"
+#include "support/time_zone.h"
 
 #include <QtTest>
 
-#include <ctime>
-
 using namespace FeedbackFormat;
-
-namespace {
-
-void useTimeZone(const QByteArray &zone)
-{
-    qputenv("TZ", zone);
-    tzset();
-}
-
-} // namespace
+using testsupport::useTimeZone;
 
 class TestFeedbackFormat : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { useTimeZone("UTC"); }
+    void cleanup() { QVERIFY(useTimeZone("UTC")); }
 
     void readsDatesInTheLocalZone_data();
     void readsDatesInTheLocalZone();
@@ -131,7 +121,7 @@ void TestFeedbackFormat::readsDatesInTheLocalZone()
     QFETCH(QString, createdAt);
     QFETCH(QString, dateText);
     QFETCH(QString, feedbackTime);
-    useTimeZone(zone);
+    QVERIFY(useTimeZone(zone));
 
     const auto moment = parseIsoDateTime(createdAt);
     QVERIFY(moment);
@@ -287,7 +277,7 @@ void TestFeedbackFormat::cardTexts()
     QFETCH(bool, drawable);
     QFETCH(QStringList, texts);
     QFETCH(QString, tableNumber);
-    useTimeZone("Asia/Kolkata");
+    QVERIFY(useTimeZone("Asia/Kolkata"));
 
     const CardData card = cardData(Json::parse(entry.toStdString()));
     QCOMPARE(card.drawable, drawable);

@@ -11,6 +11,7 @@
 #include "support/loopback_backend.h"
 #include "support/message_log.h"
 #include "support/test_host.h"
+#include "support/time_zone.h"
 #include "ui/theme.h"
 
 #include <QAccessible>
@@ -24,7 +25,6 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include <ctime>
 #include <memory>
 
 using testsupport::LoopbackBackend;
@@ -175,8 +175,7 @@ private:
 
 void TestFeedbackList::initTestCase()
 {
-    qputenv("TZ", "Asia/Kolkata");
-    tzset();
+    QVERIFY(testsupport::useTimeZone("Asia/Kolkata"));
     Theme::apply(ThemeMode::Light);
 }
 

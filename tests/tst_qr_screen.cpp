@@ -12,6 +12,7 @@
 #include "screens/qr/qr_card.h"
 #include "screens/qr/qr_share.h"
 #include "support/console_capture.h"
+#include "support/json_compare.h"
 #include "support/loopback_backend.h"
 #include "support/memory_store.h"
 #include "support/test_host.h"
@@ -34,6 +35,8 @@
 #include <ZXing/ReadBarcode.h>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 using testsupport::buttonByText;
 using testsupport::ConsoleCapture;
@@ -48,6 +51,8 @@ const QString token = QStringLiteral("tok-QR-7731");
 const QString frontend = QStringLiteral("https://guests.example/app");
 const std::string profilePath = "/api/restaurants/me";
 const std::string outletsPath = "/api/outlets";
+// QDir::tempPath() reads TMPDIR on POSIX systems, TMP and then TEMP on Windows.
+const char *const tempVariables[] = {"TMPDIR", "TMP", "TEMP"};
 
 ScriptedResponse json(const Json &value, int status = 200)
 {
@@ -165,7 +170,12 @@ private:
     bool generate(const QString &table);
     QFileDialog *pickFromGallery();
     std::vector<RecordedRequest> requestsTo(const std::string &method, const std::string &path) const;
-    QString downloads() const { return m_home->path() + QStringLiteral("/Downloads"); }
+    // USERPROFILE holds native separators, so on Windows the saved paths are joined with "\".
+    QString downloads() const { return QDir::toNativeSeparators(m_home->path() + QStringLiteral("/Downloads")); }
+    QString inDownloads(const QString &name) const
+    {
+        return QDir::toNativeSeparators(downloads() + QLatin1Char('/') + name);
+    }
     template <class T = QWidget> T *child(const char *name) const
     {
         return m_screen ? m_screen->findChild<T *>(QLatin1String(name)) : nullptr;
@@ -175,6 +185,7 @@ private:
     std::unique_ptr<TestHost> m_host;
     std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<QTemporaryDir> m_temp;
+    std::vector<std::optional<QByteArray>> m_savedTemp; // tempVariables as they were
     testsupport::MemoryStore *m_store = nullptr;
     RecordingShare *m_share = nullptr;
     QPointer<QRGeneratorScreen> m_screen;
@@ -200,8 +211,11 @@ void TestQrScreen::init()
     m_home = std::make_unique<QTemporaryDir>();
     m_temp = std::make_unique<QTemporaryDir>();
     QVERIFY(QDir(m_home->path()).mkdir(QStringLiteral("Downloads")));
-    qputenv("USERPROFILE", m_home->path().toLocal8Bit());
-    qputenv("TMPDIR", m_temp->path().toLocal8Bit());
+    qputenv("USERPROFILE", QDir::toNativeSeparators(m_home->path()).toLocal8Bit());
+    for (const char *name : tempVariables) {
+        m_savedTemp.push_back(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+        qputenv(name, QDir::toNativeSeparators(m_temp->path()).toLocal8Bit());
+    }
     m_backend->script("GET", profilePath, json(profile()));
     m_backend->script("GET", outletsPath, json(outlets()));
     m_host = std::make_unique<TestHost>();
@@ -217,7 +231,13 @@ void TestQrScreen::cleanup()
     setQrShareSheet(nullptr);
     m_share = nullptr;
     qunsetenv("USERPROFILE");
-    qunsetenv("TMPDIR");
+    for (std::size_t i = 0; i < m_savedTemp.size(); ++i) {
+        if (m_savedTemp[i])
+            qputenv(tempVariables[i], *m_savedTemp[i]);
+        else
+            qunsetenv(tempVariables[i]);
+    }
+    m_savedTemp.clear();
     m_home.reset();
     m_temp.reset();
     Theme::apply(ThemeMode::Light);
@@ -621,7 +641,7 @@ void TestQrScreen::downloadSavesThePng()
     QVERIFY(generate(table));
     QVERIFY(click(child("downloadButton")));
 
-    const QString path = downloads() + QLatin1Char('/') + fileName;
+    const QString path = inDownloads(fileName);
     QCOMPARE(m_host->message(), QStringLiteral("Saved to: ") + path);
     QCOMPARE(QDir(downloads()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{fileName});
 
@@ -648,7 +668,7 @@ void TestQrScreen::downloadOverwrites()
     QVERIFY(open());
     QVERIFY(selectOutlet(0));
     QVERIFY(generate(QStringLiteral("9")));
-    const QString path = downloads() + QStringLiteral("/qr_spice-hub_table_9.png");
+    const QString path = inDownloads(QStringLiteral("qr_spice-hub_table_9.png"));
     {
         QFile old(path);
         QVERIFY(old.open(QIODevice::WriteOnly));
@@ -676,7 +696,7 @@ void TestQrScreen::downloadWriteError()
 {
     // Tests run as root, so a read-only folder would not stop the write: a folder stands at the
     // file's name instead.
-    const QString path = downloads() + QStringLiteral("/qr_spice-hub_table_4.png");
+    const QString path = inDownloads(QStringLiteral("qr_spice-hub_table_4.png"));
     QVERIFY(QDir().mkpath(path));
     QVERIFY(open());
     QVERIFY(selectOutlet(0));
@@ -768,7 +788,7 @@ void TestQrScreen::uploadSendsThePickedFileUnchanged()
             + "Content-Type: image/png\r\n\r\n" + jpeg + "\r\n--" + boundary + "--\r\n");
     // The list is reloaded after the upload and replaces the local copy.
     QCOMPARE(requestsTo("GET", outletsPath).size(), std::size_t(2));
-    QCOMPARE(m_screen->outlets()[0]["gpay_qr_value"], Json("after-reload"));
+    JSON_COMPARE(m_screen->outlets()[0]["gpay_qr_value"], Json("after-reload"));
     QCOMPARE(m_screen->selectedOutletId(), std::optional<qint64>(2));
 }
 
@@ -830,7 +850,7 @@ void TestQrScreen::uploadAnswers()
     QTRY_VERIFY(!m_screen->isUploading());
     QCOMPARE(requestsTo("GET", outletsPath).size(), std::size_t(reloads ? 2 : 1));
     if (!reloads)
-        QCOMPARE(m_screen->outlets()[0]["gpay_qr_value"], Json("old"));
+        JSON_COMPARE(m_screen->outlets()[0]["gpay_qr_value"], Json("old"));
 }
 
 void TestQrScreen::uploadChoiceCancelled_data()

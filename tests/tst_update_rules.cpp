@@ -2,6 +2,7 @@
 #include "core/errors.h"
 #include "core/platform.h"
 #include "core/update_rules.h"
+#include "support/json_compare.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -16,6 +17,8 @@ private Q_SLOTS:
     void buildNumberFromProductVersion_data();
     void buildNumberFromProductVersion();
     void versionResourceReadsBackTheBuild();
+    void productVersionReadBack_data();
+    void productVersionReadBack();
     void decision_data();
     void decision();
     void plan_data();
@@ -129,7 +132,7 @@ void TestUpdateRules::decision()
     Json expected = doc;
     if (mandatory)
         expected["mandatory_block"] = true;
-    QCOMPARE(*result, expected);
+    JSON_COMPARE(*result, expected);
 }
 
 void TestUpdateRules::plan_data()
@@ -216,6 +219,24 @@ void TestUpdateRules::progressAndPercent()
     QFETCH(qint64, total);
     QFETCH(int, percent);
     QCOMPARE(percentOf(progressOf(received, total)), percent);
+}
+
+void TestUpdateRules::productVersionReadBack_data()
+{
+    QTest::addColumn<QString>("returned"); // the characters and the length VerQueryValue gives
+    QTest::addColumn<QString>("version");
+    QTest::newRow("length counts the terminating NUL") << QStringLiteral("1.0.0+7\0") << "1.0.0+7";
+    QTest::newRow("length without the NUL") << QStringLiteral("1.0.0+7") << "1.0.0+7";
+    QTest::newRow("padding after the NUL") << QString::fromUtf16(u"1.0.0+12\0\0x1", 12) << "1.0.0+12";
+    QTest::newRow("only a NUL") << QString(QChar(0)) << "";
+    QTest::newRow("empty") << QString() << "";
+}
+
+void TestUpdateRules::productVersionReadBack()
+{
+    QFETCH(QString, returned);
+    QFETCH(QString, version);
+    QCOMPARE(Platform::productVersionFrom(returned), version);
 }
 
 void TestUpdateRules::documentsFolder_data()

@@ -1,5 +1,7 @@
 #include "core/console.h"
 
+#include "core/console_log.h"
+
 #include <QDebug>
 
 QString oneLine(const QString &text)
@@ -23,5 +25,7 @@ QString oneLine(const QString &text)
 
 void consoleLine(const QString &line)
 {
-    qInfo().noquote() << oneLine(line);
+    const QString single = oneLine(line);
+    qInfo().noquote() << single;
+    ConsoleLog::append(single);
 }

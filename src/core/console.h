@@ -6,6 +6,6 @@
 // so that a backend body with line breaks cannot split a diagnostic or forge the next one.
 QString oneLine(const QString &text);
 
-// Writes one diagnostic line to the console, made single by oneLine. Callers never pass tokens,
-// passwords or codes.
+// Writes one diagnostic line to the console, made single by oneLine, and to the log file when
+// ConsoleLog is on. Callers never pass tokens, passwords or codes.
 void consoleLine(const QString &line);

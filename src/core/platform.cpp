@@ -50,17 +50,22 @@ QString resourceProductVersion()
     if (!VerQueryValueW(data.data(), key.toStdWString().c_str(), reinterpret_cast<void **>(&value), &length)
         || length == 0)
         return {};
-    return QString::fromWCharArray(value, int(length) - 1); // length counts the terminating zero
+    return productVersionFrom(QString::fromWCharArray(value, int(length)));
+}
+
+QString knownFolder(REFKNOWNFOLDERID id)
+{
+    PWSTR path = nullptr;
+    QString folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path)))
+        folder = QDir::fromNativeSeparators(QString::fromWCharArray(path));
+    CoTaskMemFree(path);
+    return folder;
 }
 
 QString knownDocumentsFolder()
 {
-    PWSTR path = nullptr;
-    QString folder;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Documents, KF_FLAG_DEFAULT, nullptr, &path)))
-        folder = QDir::fromNativeSeparators(QString::fromWCharArray(path));
-    CoTaskMemFree(path);
-    return folder;
+    return knownFolder(FOLDERID_Documents);
 }
 #else
 QString knownDocumentsFolder()
@@ -79,6 +84,12 @@ QString productVersion()
 #else
     return QStringLiteral(VORNEX_PRODUCT_VERSION);
 #endif
+}
+
+QString productVersionFrom(QStringView returned)
+{
+    const qsizetype nul = returned.indexOf(QChar(0));
+    return (nul < 0 ? returned : returned.left(nul)).toString();
 }
 
 QString documentsFolderFrom(const QString &knownFolder, const QString &homeFolder)
@@ -112,6 +123,32 @@ void startInstaller(const QString &filePath)
     // the elevation prompt by Qt itself on Windows.
     if (!QProcess::startDetached(start.program, start.arguments, QDir::currentPath()))
         throw ApiException(QStringLiteral("Cannot start the installer: %1").arg(start.program));
+}
+
+QString logFolderFrom(const QString &localAppData)
+{
+    if (localAppData.isEmpty())
+        return {};
+    return QDir(localAppData).filePath(QStringLiteral("VORNEX Dashboard/logs"));
+}
+
+QString logFolder()
+{
+#ifdef Q_OS_WIN
+    return logFolderFrom(knownFolder(FOLDERID_LocalAppData));
+#else
+    return {}; // the console shows the lines
+#endif
+}
+
+void showStartupError(const QString &text)
+{
+#ifdef Q_OS_WIN
+    MessageBoxW(nullptr, reinterpret_cast<const wchar_t *>(text.utf16()), L"VORNEX Dashboard",
+        MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+#else
+    Q_UNUSED(text); // the console already has it
+#endif
 }
 
 } // namespace Platform

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 // Windows-only facts behind small functions. Each splits into a pure part that takes the
 // platform's answer as a parameter (tested everywhere) and a thin part that asks the platform.
@@ -10,6 +11,10 @@ namespace Platform {
 // The running executable's product version ("1.0.0+N"): on Windows the ProductVersion string of
 // its VERSIONINFO resource, elsewhere the version stamped into the binary at build time.
 QString productVersion();
+
+// The ProductVersion value as VerQueryValue returns it: the characters before the first NUL
+// within the returned length (which may or may not count a terminating NUL, or pad with more).
+QString productVersionFrom(QStringView returned);
 
 // The documents folder: the platform's known folder (FOLDERID_Documents on Windows, the XDG
 // documents folder elsewhere) when there is one, else "Documents" in the home folder.
@@ -29,5 +34,15 @@ ProcessStart installerStart(const QString &filePath, bool windows);
 // Starts the installer detached (working directory and environment inherited). Throws
 // ApiException when it cannot be started.
 void startInstaller(const QString &filePath);
+
+// The folder of the console's log file: "VORNEX Dashboard/logs" in the user's local application
+// data folder (FOLDERID_LocalAppData), empty when there is none. Only Windows keeps the log (a
+// GUI-subsystem program has no console there); elsewhere logFolder() is empty.
+QString logFolderFrom(const QString &localAppData);
+QString logFolder();
+
+// Tells the user why start-up stopped: a message box on Windows, where there is no console;
+// nothing elsewhere. Only before the main window exists.
+void showStartupError(const QString &text);
 
 } // namespace Platform
