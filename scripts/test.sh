@@ -1,11 +1,14 @@
 #!/bin/sh
-# Builds and tests the console in three stages; a failure in any stage fails the run.
+# Builds and tests the console in four stages; a failure in any stage fails the run.
 #  1. The console and its test suites with warnings as errors, every suite run against a real
 #     (private) Secret Service keyring.
-#  2. The same suites built with AddressSanitizer and UndefinedBehaviorSanitizer (including
+#  2. Windows, as far as Debian can check it: every source of src/ and tests/ compiled for a
+#     Windows target with MinGW-w64 (syntax only, Windows branches on), and the NSIS installer
+#     built with makensis around placeholder binaries and inspected.
+#  3. The same suites built with AddressSanitizer and UndefinedBehaviorSanitizer (including
 #     float-cast-overflow, which GCC leaves out of "undefined"); any report ends the test that
 #     hit it. Leak detection is off: Qt and GLib keep memory until exit on purpose.
-#  3. libFuzzer targets (clang) for response decoding, the environment-file reader and the URL
+#  4. libFuzzer targets (clang) for response decoding, the environment-file reader and the URL
 #     and query helpers, each run for a bounded time on its seed corpus in fuzz/corpus/; a crash,
 #     a hang, a leak or a sanitizer report fails the run.
 # Usage: scripts/test.sh [ctest arguments...]   (the arguments go to both ctest runs)
@@ -19,12 +22,16 @@ root="${VORNEX_TEST_BUILD_ROOT:-.}"
 jobs="$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 
-echo "== 1/3: build and test (warnings as errors)"
+echo "== 1/4: build and test (warnings as errors)"
 cmake -S . -B "$root/build-test" -DVORNEX_WERROR=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$root/build-test" -j"$jobs"
 ./scripts/with-keyring.sh ctest --test-dir "$root/build-test" --output-on-failure "$@"
 
-echo "== 2/3: build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
+echo "== 2/4: Windows: cross-compile check and installer"
+./scripts/check-windows-compile.sh "$root/build-test"
+./scripts/check-windows-installer.sh
+
+echo "== 3/4: build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
 sanitizers="-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake -S . -B "$root/build-asan" -DVORNEX_WERROR=ON -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS="$sanitizers" -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" >/dev/null
@@ -33,7 +40,7 @@ ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ./scripts/with-keyring.sh ctest --test-dir "$root/build-asan" --output-on-failure "$@"
 
-echo "== 3/3: fuzzing"
+echo "== 4/4: fuzzing"
 CXX=clang++ cmake -S fuzz -B "$root/build-fuzz" -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$root/build-fuzz" -j"$jobs"
 for target in json env_file url; do
