@@ -1,6 +1,6 @@
 // The analytics screen driven as a user drives it, against a real loopback backend: the eight
 // requests byte for byte, the four tabs, failing, delayed and wrong-shaped reports, a missing
-// API_URL, and a result that arrives after the screen was closed.
+// API_URL, a result that arrives after the screen was closed, and long repeat-customer lists.
 #include "screens/analytics/analytics_screen.h"
 
 #include "core/analytics_reports.h"
@@ -18,7 +18,9 @@
 #include "support/loopback_backend.h"
 #include "support/test_host.h"
 #include "support/widget_finders.h"
+#include "ui/theme.h"
 
+#include <QAbstractScrollArea>
 #include <QLabel>
 #include <QPieSeries>
 #include <QPushButton>
@@ -74,6 +76,24 @@ QWidget *pageOf(AnalyticsScreen *screen, int tab)
     return screen->frame()->currentPage();
 }
 
+// The scrolling area that holds widget: the widget itself or its nearest ancestor.
+QAbstractScrollArea *scrollerOf(QWidget *widget)
+{
+    for (; widget; widget = widget->parentWidget()) {
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(widget))
+            return area;
+    }
+    return nullptr;
+}
+
+void wheelDown(QWidget *target)
+{
+    const QPointF pos(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent event(pos, target->mapToGlobal(pos), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+}
+
 QString placeholderText(QWidget *page)
 {
     const auto labels = page->findChildren<QLabel *>(QStringLiteral("errorLabel"));
@@ -102,6 +122,9 @@ private Q_SLOTS:
     void unansweredReportTimesOut();
     void dashboardTileOpensScreen();
     void manyRepeatRowsBuiltAsTheyScrollIn();
+    void lastOfAMillionRepeatRowsReachable_data();
+    void lastOfAMillionRepeatRowsReachable();
+    void screenshots();
 
 private:
     void scriptAll(int delayMs = 0);
@@ -442,20 +465,106 @@ void TestAnalyticsScreen::manyRepeatRowsBuiltAsTheyScrollIn()
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     auto *list = page.findChild<RepeatCustomerList *>();
     QVERIFY(list);
-    QCOMPARE(list->height(), 300 * list->rowHeight());
     QVERIFY(testsupport::findByText<QLabel>(&page, QStringLiteral("Guest 0")));
     QTRY_VERIFY(list->rowWidget(0) && list->rowWidget(0)->isVisible());
     QVERIFY(!list->rowWidget(299));
     QVERIFY(page.findChildren<QLabel *>(QStringLiteral("customerNameLabel")).size() < 60);
 
     // Scrolled to the end, the last customers are real labels in view, the rows in between are not.
-    page.verticalScrollBar()->setValue(page.verticalScrollBar()->maximum());
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
     QWidget *last = list->rowWidget(299);
     QVERIFY(last && last->isVisible());
-    QCOMPARE(last->y(), 299 * list->rowHeight());
+    // Rows follow each other without gaps; the last ends the column, above the page's margin of 16.
+    QCOMPARE(list->rowWidget(298)->y() + list->rowHeight(), last->y());
+    QCOMPARE(last->y() + list->rowHeight() + 16, list->viewport()->height());
     QVERIFY(testsupport::findByText<QLabel>(last, QStringLiteral("Guest 299")));
     QVERIFY(testsupport::findByText<QLabel>(last, QStringLiteral("299x")));
     QVERIFY(!list->rowWidget(150));
+}
+
+void TestAnalyticsScreen::lastOfAMillionRepeatRowsReachable_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("scroll bar") << "bar";
+    QTest::newRow("End key") << "End";
+    QTest::newRow("PageDown key") << "PageDown";
+    QTest::newRow("mouse wheel") << "wheel";
+}
+
+void TestAnalyticsScreen::lastOfAMillionRepeatRowsReachable()
+{
+    QFETCH(QString, way);
+    constexpr int count = 1'000'000;
+    // Copies of one text share it; only the last rows have texts of their own.
+    std::vector<Analytics::RepeatCustomer> customers(count, {QStringLiteral("Guest"), QString(), QStringLiteral("2x")});
+    for (int i = count - 3; i < count; ++i)
+        customers[std::size_t(i)]
+            = {QStringLiteral("Guest %1").arg(i), QStringLiteral("98%1").arg(i), QStringLiteral("%1x").arg(i % 10)};
+    CommentsPage page({}, customers, {});
+    page.resize(600, 500);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    auto *list = page.findChild<RepeatCustomerList *>();
+    QVERIFY(list);
+    QAbstractScrollArea *area = scrollerOf(list);
+    QScrollBar *bar = area->verticalScrollBar();
+    if (way == QLatin1String("bar")) {
+        bar->setValue(bar->maximum());
+    } else if (way == QLatin1String("End")) {
+        QTest::keyClick(area, Qt::Key_End);
+    } else {
+        // From a little above the end, a few pages or wheel turns reach it.
+        const bool keys = way == QLatin1String("PageDown");
+        bar->setValue(
+            bar->maximum() - 2 * (keys ? bar->pageStep() : bar->singleStep() * QApplication::wheelScrollLines()));
+        for (int i = 0; i < 3; ++i) {
+            if (keys)
+                QTest::keyClick(area, Qt::Key_PageDown);
+            else
+                wheelDown(area->viewport());
+        }
+    }
+    QCOMPARE(bar->value(), bar->maximum());
+    QWidget *last = list->rowWidget(count - 1);
+    QVERIFY(last && last->isVisible());
+    QVERIFY(area->viewport()->rect().contains(QRect(last->mapTo(area->viewport(), QPoint(0, 0)), last->size())));
+    QVERIFY(testsupport::findByText<QLabel>(last, QStringLiteral("Guest 999999")));
+    QVERIFY(testsupport::findByText<QLabel>(last, QStringLiteral("98999999")));
+    QVERIFY(testsupport::findByText<QLabel>(last, QStringLiteral("9x")));
+    QWidget *before = list->rowWidget(count - 2);
+    QVERIFY(before && testsupport::findByText<QLabel>(before, QStringLiteral("Guest 999998")));
+    QVERIFY(page.findChildren<QLabel *>(QStringLiteral("customerNameLabel")).size() < 60);
+}
+
+// Not a check: with VORNEX_LIST_SHOTS (a folder) set, saves the Comments tab with many repeat
+// customers at its top and at its end in both themes, for a person to look at.
+void TestAnalyticsScreen::screenshots()
+{
+    const QString shots = qEnvironmentVariable("VORNEX_LIST_SHOTS");
+    if (shots.isEmpty())
+        QSKIP("VORNEX_LIST_SHOTS not set");
+    scriptAll();
+    Json repeats = Json::array();
+    for (int i = 0; i < 5000; ++i) {
+        repeats.push_back({{"customer_name", "Guest " + std::to_string(i)},
+            {"customer_phone", i % 3 ? Json("98765" + std::to_string(10000 + i)) : Json(nullptr)},
+            {"feedbacks", 2 + i % 9}});
+    }
+    m_backend->script("GET", "/api/analytics/repeats", answer(repeats));
+    m_host->window->resize(520, 760);
+    auto *screen = openScreen();
+    QTRY_COMPARE(screen->frame()->body(), AnalyticsFrame::Body::Pages);
+    auto *list = pageOf(screen, 2)->findChild<RepeatCustomerList *>();
+    for (const auto &[mode, name] : {std::pair(ThemeMode::Light, "light"), std::pair(ThemeMode::Dark, "dark")}) {
+        Theme::apply(mode);
+        QTest::keyClick(list, Qt::Key_Home);
+        QTest::qWait(200);
+        QVERIFY(m_host->window->grab().save(shots + QStringLiteral("/comments_top_%1.png").arg(QLatin1String(name))));
+        QTest::keyClick(list, Qt::Key_End);
+        QTest::qWait(200);
+        QVERIFY(m_host->window->grab().save(shots + QStringLiteral("/comments_end_%1.png").arg(QLatin1String(name))));
+    }
+    Theme::apply(ThemeMode::Light);
 }
 
 QTEST_MAIN(TestAnalyticsScreen)

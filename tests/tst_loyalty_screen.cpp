@@ -1,6 +1,6 @@
 // The loyalty dashboard against a loopback backend: the figures and rows of one load, the
-// placeholders while none, pull-to-refresh on a short list, and loads that fail or bring values
-// of the wrong type, which change nothing.
+// placeholders while none, pull-to-refresh on a short list, a long list built as it scrolls, and
+// loads that fail or bring values of the wrong type, which change nothing.
 #include "screens/loyalty/loyalty_manager_screen.h"
 #include "screens/loyalty/stat_card.h"
 #include "screens/loyalty/tier_chip.h"
@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace outreach;
 
 namespace {
@@ -29,6 +31,18 @@ Json summary(Json members, Json redemptions, Json rate)
 {
     return Json{{"total_members", std::move(members)}, {"total_redemptions", std::move(redemptions)},
         {"engagement_rate", std::move(rate)}};
+}
+
+// count top customers named prefix 0, prefix 1, and so on.
+Json customersNamed(const std::string &prefix, int count)
+{
+    const char *const tiers[] = {"Platinum", "Diamond", "Gold", "Silver"};
+    Json list = Json::array();
+    for (int i = 0; i < count; ++i) {
+        list.push_back({{"name", prefix + ' ' + std::to_string(i)}, {"phone", std::to_string(9800000000LL + i)},
+            {"points", i}, {"last_visit", "2024-03-05T18:30:00.000Z"}, {"tier", tiers[i % 4]}});
+    }
+    return list;
 }
 
 void wheel(QWidget *target, int angleDeltaY)
@@ -54,10 +68,13 @@ private Q_SLOTS:
     void failedLoadKeepsEarlierState_data();
     void failedLoadKeepsEarlierState();
     void noTokenSendsNothing();
+    void manyTopCustomersBuiltAsTheyScrollIn();
+    void screenshots();
 
 private:
     QStringList figureValues() const;
     QList<TopCustomerCard *> rows() const;
+    QStringList titlesInView() const;
     LoyaltyManagerScreen *open();
 
     QPointer<LoyaltyManagerScreen> m_screen;
@@ -100,6 +117,24 @@ QList<TopCustomerCard *> TestLoyaltyScreen::rows() const
             visible << card;
     }
     return visible;
+}
+
+// The titles of the rows that the list's view shows, top to bottom; each is also its label's accessible name.
+QStringList TestLoyaltyScreen::titlesInView() const
+{
+    QStringList titles;
+    auto *list = m_screen ? m_screen->findChild<RefreshableScrollView *>() : nullptr;
+    if (!list)
+        return titles;
+    QList<TopCustomerCard *> cards = rows();
+    std::sort(cards.begin(), cards.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+    for (TopCustomerCard *card : cards) {
+        if (!QRect(card->mapTo(list->viewport(), QPoint(0, 0)), card->size()).intersects(list->viewport()->rect()))
+            continue;
+        auto *title = card->findChild<QLabel *>(QStringLiteral("customerTitleLabel"));
+        titles << (title->accessibleName() == title->text() ? title->text() : QStringLiteral("(name differs)"));
+    }
+    return titles;
 }
 
 void TestLoyaltyScreen::showsFiguresAndRows()
@@ -230,6 +265,61 @@ void TestLoyaltyScreen::noTokenSendsNothing()
         m_host->message(), QStringLiteral("Failed to load loyalty data: Exception: Authentication token missing."));
     QCOMPARE(m_backend->requestCount(), std::size_t(0));
     QCOMPARE(figureValues().value(0), QStringLiteral("Total Members=..."));
+}
+
+void TestLoyaltyScreen::manyTopCustomersBuiltAsTheyScrollIn()
+{
+    m_backend->script("GET", summaryPath, answer(summary(10000, 0, "1%")));
+    m_backend->script("GET", topPath, answer(customersNamed("Asha", 10000)));
+    open();
+    QTRY_COMPARE(titlesInView().value(0), QStringLiteral("Asha 0 (9800000000)"));
+    // Only the rows in view exist, however long the list.
+    QVERIFY(m_screen->findChildren<TopCustomerCard *>().size() < 40);
+
+    // The last row is reachable from the keyboard and shows its own texts.
+    auto *list = m_screen->findChild<RefreshableScrollView *>();
+    QTest::keyClick(list, Qt::Key_End);
+    const QStringList atEnd = titlesInView();
+    QCOMPARE(atEnd.value(atEnd.size() - 1), QStringLiteral("Asha 9999 (9800009999)"));
+    auto *last = testsupport::labelsContaining(m_screen, QStringLiteral("Asha 9999 ")).value(0);
+    QVERIFY(last);
+    QCOMPARE(last->parentWidget()->findChild<QLabel *>(QStringLiteral("customerDetailsLabel"))->text(),
+        QStringLiteral("Points: 9999 | Last Visit: 2024-03-05"));
+    QCOMPARE(last->parentWidget()->findChild<TierChip *>()->text(), QStringLiteral("Silver"));
+
+    // A refresh replaces every row, a shorter list brings the view back to its new end.
+    m_backend->script("GET", topPath, answer(customersNamed("Ravi", 5000)));
+    testsupport::await(m_screen->loadLoyaltyData());
+    const QStringList titles = titlesInView();
+    QVERIFY(!titles.isEmpty());
+    QCOMPARE(titles.last(), QStringLiteral("Ravi 4999 (9800004999)"));
+    for (const QString &title : titles)
+        QVERIFY2(title.startsWith(QLatin1String("Ravi ")), qPrintable(title));
+    QVERIFY(m_screen->findChildren<TopCustomerCard *>().size() < 40);
+}
+
+// Not a check: with VORNEX_LIST_SHOTS (a folder) set, saves the screen with many customers at its top
+// and at its end in both themes, for a person to look at.
+void TestLoyaltyScreen::screenshots()
+{
+    const QString shots = qEnvironmentVariable("VORNEX_LIST_SHOTS");
+    if (shots.isEmpty())
+        QSKIP("VORNEX_LIST_SHOTS not set");
+    m_backend->script("GET", summaryPath, answer(summary(10000, 321, "42.5%")));
+    m_backend->script("GET", topPath, answer(customersNamed("Asha", 10000)));
+    m_host->window->resize(520, 760);
+    open();
+    QTRY_VERIFY(!titlesInView().isEmpty());
+    auto *list = m_screen->findChild<RefreshableScrollView *>();
+    for (const auto &[mode, name] : {std::pair(ThemeMode::Light, "light"), std::pair(ThemeMode::Dark, "dark")}) {
+        Theme::apply(mode);
+        QTest::keyClick(list, Qt::Key_Home);
+        QTest::qWait(200);
+        QVERIFY(m_host->window->grab().save(shots + QStringLiteral("/loyalty_top_%1.png").arg(QLatin1String(name))));
+        QTest::keyClick(list, Qt::Key_End);
+        QTest::qWait(200);
+        QVERIFY(m_host->window->grab().save(shots + QStringLiteral("/loyalty_end_%1.png").arg(QLatin1String(name))));
+    }
 }
 
 QTEST_MAIN(TestLoyaltyScreen)

@@ -10,19 +10,19 @@
 #include <QWheelEvent>
 
 RefreshableScrollView::RefreshableScrollView(RefreshAction onRefresh, QList<QWidget *> children, QWidget *parent)
-    : QScrollArea(parent)
+    : LazyRowList(parent)
     , m_onRefresh(std::move(onRefresh))
     , m_content(new QWidget)
     , m_layout(new QVBoxLayout(m_content))
     , m_indicator(new BusyIndicator(this, 36, 2.5))
 {
     setObjectName(QStringLiteral("refreshableScrollView"));
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
-    m_layout->setContentsMargins(16, 16, 16, 16);
+    setContentMargins(QMargins(16, 16, 16, 16));
+    setSpacing(12);
+    m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(12);
-    setWidget(m_content);
+    setHeader(m_content);
     m_indicator->setAccessibleName(tr("Refreshing"));
     m_indicator->hide();
     m_pullReset.setSingleShot(true);
@@ -40,7 +40,6 @@ void RefreshableScrollView::setChildren(QList<QWidget *> children)
     }
     for (QWidget *child : children)
         m_layout->addWidget(child);
-    m_layout->addStretch(1);
 }
 
 bool RefreshableScrollView::atTop() const
@@ -54,7 +53,7 @@ void RefreshableScrollView::wheelEvent(QWheelEvent *event)
     // reached its top and handed the event on is not a pull of this list.
     for (QWidget *w = viewport()->childAt(event->position().toPoint()); w && w != viewport(); w = w->parentWidget()) {
         if (qobject_cast<QAbstractScrollArea *>(w)) {
-            QScrollArea::wheelEvent(event);
+            LazyRowList::wheelEvent(event);
             return;
         }
     }
@@ -65,7 +64,7 @@ void RefreshableScrollView::wheelEvent(QWheelEvent *event)
         return;
     }
     resetPull();
-    QScrollArea::wheelEvent(event);
+    LazyRowList::wheelEvent(event);
 }
 
 void RefreshableScrollView::keyPressEvent(QKeyEvent *event)
@@ -74,7 +73,7 @@ void RefreshableScrollView::keyPressEvent(QKeyEvent *event)
         addPull(refreshDistance);
         return;
     }
-    QScrollArea::keyPressEvent(event);
+    LazyRowList::keyPressEvent(event);
 }
 
 bool RefreshableScrollView::viewportEvent(QEvent *event)
@@ -104,12 +103,12 @@ bool RefreshableScrollView::viewportEvent(QEvent *event)
     default:
         break;
     }
-    return QScrollArea::viewportEvent(event);
+    return LazyRowList::viewportEvent(event);
 }
 
 void RefreshableScrollView::resizeEvent(QResizeEvent *event)
 {
-    QScrollArea::resizeEvent(event);
+    LazyRowList::resizeEvent(event);
     placeIndicator();
 }
 

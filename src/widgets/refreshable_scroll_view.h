@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QScrollArea>
+#include "ui/lazy_row_list.h"
+
 #include <QTimer>
 
 #include <QCoro/QCoroTask>
@@ -12,8 +13,8 @@ class QVBoxLayout;
 
 // A vertical list that refreshes when pulled down from its top: by the mouse wheel or touchpad,
 // by dragging the list down, or with F5. A refresh indicator stays until the operation completes;
-// a pull while it runs starts nothing.
-class RefreshableScrollView : public QScrollArea
+// a pull while it runs starts nothing. Its children stand in a column above the lazily built rows.
+class RefreshableScrollView : public LazyRowList
 {
     Q_OBJECT
 public:
@@ -22,7 +23,7 @@ public:
 
     explicit RefreshableScrollView(RefreshAction onRefresh, QList<QWidget *> children = {}, QWidget *parent = nullptr);
 
-    // Shows these views in place of the current ones (the caller rebuilds with new data).
+    // Shows these views above the rows in place of the current ones (the caller rebuilds with new data).
     void setChildren(QList<QWidget *> children);
     bool isRefreshing() const { return m_refreshing; }
     // How far the current pull has gone, in pixels.

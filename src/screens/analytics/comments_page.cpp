@@ -26,14 +26,19 @@ QLabel *heading(const QString &text, QWidget *parent)
 CommentsPage::CommentsPage(const std::vector<Analytics::Keyword> &keywords,
     const std::vector<Analytics::RepeatCustomer> &repeats, const std::vector<Analytics::MonthPoint> &repeatMonthly,
     QWidget *parent)
-    : QScrollArea(parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("commentsPage"));
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
-    auto *body = new QWidget(this);
+    // Rows are built as they scroll into view: any number of customers stays cheap.
+    auto *list = new RepeatCustomerList(repeats, this);
+    list->setContentMargins(QMargins(16, 16, 16, 16));
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(list);
+
+    auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 16, 16, 16);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
     double largest = 1;
@@ -67,10 +72,5 @@ CommentsPage::CommentsPage(const std::vector<Analytics::Keyword> &keywords,
     column->addSpacing(24);
     column->addWidget(heading(QStringLiteral("🔁 Repeat Customers List"), body));
     column->addSpacing(8);
-    // Rows are built as they scroll into view: hundreds of customers stay cheap.
-    auto *list = new RepeatCustomerList(repeats, body);
-    list->setScrollArea(this);
-    column->addWidget(list);
-    column->addStretch(1);
-    setWidget(body);
+    list->setHeader(body);
 }

@@ -2,12 +2,14 @@
 
 #include "core/analytics_reports.h"
 
-#include <QScrollArea>
+#include <QWidget>
 
 #include <vector>
 
-// The Comments tab: keyword chips shaded by frequency, the repeat-customers chart and list.
-class CommentsPage : public QScrollArea
+// The Comments tab: keyword chips shaded by frequency, the repeat-customers chart and list. The
+// list scrolls the whole page, the chips and chart being its header, so the page has one scroll bar
+// however many customers there are.
+class CommentsPage : public QWidget
 {
     Q_OBJECT
 public:

@@ -23,6 +23,17 @@ LoyaltyManagerScreen::LoyaltyManagerScreen(QWidget *parent)
     layout->setSpacing(0);
     layout->addWidget(new AppBar(tr("Loyalty Dashboard"), this));
     m_list = new RefreshableScrollView([this] { return loadLoyaltyData(); }, {}, this);
+    // Cards are built only for the customers in view and rebound as they scroll: a list of any
+    // length shows at once. Each is measured with texts that reach into the emoji font.
+    auto *probe = new TopCustomerCard(this);
+    probe->setCustomer(Json{{"name", "Ág 😀"}, {"phone", "0"}, {"points", 0}, {"tier", "Platinum"}});
+    const int cardHeight = probe->sizeHint().height();
+    delete probe;
+    m_list->setRowDelegate(
+        cardHeight, [](QWidget *parent) { return new TopCustomerCard(parent); },
+        [this](QWidget *card, int index) {
+            static_cast<TopCustomerCard *>(card)->setCustomer(m_figures.topCustomers[std::size_t(index)]);
+        });
     layout->addWidget(m_list, 1);
     rebuild();
 }
@@ -87,7 +98,6 @@ void LoyaltyManagerScreen::rebuild()
     heading->setContentsMargins(0, 8, 0, 0);
     children << heading;
 
-    for (const Json &customer : m_figures.topCustomers)
-        children << new TopCustomerCard(customer);
     m_list->setChildren(children);
+    m_list->resetRows(static_cast<int>(m_figures.topCustomers.size()));
 }

@@ -20,6 +20,14 @@ TierChip::TierChip(const QString &text, QRgb color, QWidget *parent)
     setFont(f);
 }
 
+void TierChip::setTier(const QString &text, QRgb color)
+{
+    m_color = QColor::fromRgba(color);
+    setText(text);
+    setAccessibleName(text);
+    update();
+}
+
 QSize TierChip::sizeHint() const
 {
     const QFontMetrics fm(font());

@@ -9,6 +9,8 @@ class TierChip : public QLabel
 public:
     TierChip(const QString &text, QRgb color, QWidget *parent = nullptr);
 
+    // Shows another tier, as a row that scrolls in does.
+    void setTier(const QString &text, QRgb color);
     QColor chipColor() const { return m_color; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -9,14 +9,14 @@
 
 namespace {
 
-QLabel *line(QWidget *parent, const QString &text, const QString &objectName, int pixelSize, bool bold)
+QLabel *line(QWidget *parent, const QString &objectName, int pixelSize, bool bold)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new QLabel(parent);
     label->setObjectName(objectName);
     // Names come from guests: shown as they are, never as markup.
     label->setTextFormat(Qt::PlainText);
-    label->setAccessibleName(text);
-    label->setWordWrap(true);
+    // One line in a card of fixed height: a text too long for it is cut at the chip, never pushes it out.
+    label->setMinimumWidth(1);
     QFont f = label->font();
     f.setPixelSize(pixelSize);
     f.setBold(bold);
@@ -26,17 +26,14 @@ QLabel *line(QWidget *parent, const QString &text, const QString &objectName, in
 
 } // namespace
 
-TopCustomerCard::TopCustomerCard(const Json &customer, QWidget *parent)
+TopCustomerCard::TopCustomerCard(QWidget *parent)
     : CardFrame(parent)
 {
     setObjectName(QStringLiteral("topCustomerCard"));
-    const LoyaltyRules::CustomerLines lines = LoyaltyRules::customerLines(customer);
-    const LoyaltyRules::TierChip tier = LoyaltyRules::tierChip(JsonText::member(customer, "tier"));
-    setAccessibleName(lines.title);
-    m_title = line(this, lines.title, QStringLiteral("customerTitleLabel"), 16, true);
-    m_details = line(this, lines.details, QStringLiteral("customerDetailsLabel"), 14, false);
+    m_title = line(this, QStringLiteral("customerTitleLabel"), 16, true);
+    m_details = line(this, QStringLiteral("customerDetailsLabel"), 14, false);
     m_details->setForegroundRole(QPalette::PlaceholderText);
-    m_chip = new TierChip(tier.text, tier.color, this);
+    m_chip = new TierChip(QString(), LoyaltyRules::otherTierColor, this);
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
@@ -47,4 +44,16 @@ TopCustomerCard::TopCustomerCard(const Json &customer, QWidget *parent)
     layout->setSpacing(12);
     layout->addLayout(texts, 1);
     layout->addWidget(m_chip, 0, Qt::AlignVCenter);
+}
+
+void TopCustomerCard::setCustomer(const Json &customer)
+{
+    const LoyaltyRules::CustomerLines lines = LoyaltyRules::customerLines(customer);
+    const LoyaltyRules::TierChip tier = LoyaltyRules::tierChip(JsonText::member(customer, "tier"));
+    setAccessibleName(lines.title);
+    m_title->setText(lines.title);
+    m_title->setAccessibleName(lines.title);
+    m_details->setText(lines.details);
+    m_details->setAccessibleName(lines.details);
+    m_chip->setTier(tier.text, tier.color);
 }

@@ -6,12 +6,16 @@
 class QLabel;
 class TierChip;
 
-// One top customer: name and phone, points and last visit, and the tier chip at the end.
+// One top customer: name and phone, points and last visit, and the tier chip at the end. Every card
+// has the same height (each text on one line), so a long list builds only the cards in view.
 class TopCustomerCard : public CardFrame
 {
     Q_OBJECT
 public:
-    explicit TopCustomerCard(const Json &customer, QWidget *parent = nullptr);
+    explicit TopCustomerCard(QWidget *parent = nullptr);
+
+    // Shows this customer in place of the one before.
+    void setCustomer(const Json &customer);
 
     TierChip *chip() const { return m_chip; }
 
