@@ -3,6 +3,8 @@
 // The backend's whole state, in memory, behind one mutex: accounts, sessions,
 // restaurants with their feedback and loyalty members, and pending one-time
 // codes. Each operation answers with the status and JSON body to send.
+// Its operations are defined by subject: store_users.cpp, store_feedback.cpp,
+// store_loyalty.cpp and store_qr.cpp.
 
 #include "data.h"
 

@@ -1,4 +1,5 @@
-// The store's part for the table QR screen: the restaurant profile and each outlet's payment QR.
+// The store's part for outlets and the table QR screen: the outlet list, the restaurant profile and
+// each outlet's payment QR.
 
 #include "store.h"
 
@@ -36,6 +37,19 @@ Outlet *findOutlet(RestaurantData &restaurant, std::int64_t outletId)
 }
 
 } // namespace
+
+Reply Store::outlets(int accountId) const
+{
+    const std::lock_guard lock(m_mutex);
+    const auto &restaurant = restaurantOf(accountId);
+    Json list = Json::array();
+    for (const auto &outlet : restaurant.outlets) {
+        list.push_back({{"id", outlet.id}, {"name", outlet.name}, {"address", outlet.address},
+            {"restaurant_name", restaurant.name},
+            {"gpay_qr_value", outlet.gpayQrValue ? Json(*outlet.gpayQrValue) : Json(nullptr)}});
+    }
+    return {200, std::move(list)};
+}
 
 Reply Store::restaurantProfile(int accountId) const
 {

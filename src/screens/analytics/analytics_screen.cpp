@@ -1,6 +1,5 @@
 #include "screens/analytics/analytics_screen.h"
 
-#include "core/analytics_fetch.h"
 #include "core/analytics_reports.h"
 #include "screens/analytics/analytics_frame.h"
 #include "screens/analytics/comments_page.h"
@@ -8,6 +7,7 @@
 #include "screens/analytics/ratings_page.h"
 #include "screens/analytics/sentiment_page.h"
 #include "screens/analytics/trends_page.h"
+#include "services/analytics_fetch.h"
 #include "ui/navigator.h"
 
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "core/analytics_fetch.h"
+#include "services/analytics_fetch.h"
 
 #include "core/analytics_reports.h"
 #include "core/http.h"
