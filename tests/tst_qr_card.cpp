@@ -3,12 +3,14 @@
 // same.
 #include "screens/qr/qr_card.h"
 #include "screens/qr/qr_card_export.h"
+#include "ui/icons.h"
 #include "ui/text_fit.h"
 #include "ui/theme.h"
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPainter>
 #include <QtTest>
 
 class TestQrCard : public QObject
@@ -20,6 +22,7 @@ private Q_SLOTS:
     void fitText();
     void hostileTextsKeepTheCardSize_data();
     void hostileTextsKeepTheCardSize();
+    void exportedIconsAreSharp();
 };
 
 void TestQrCard::fitText_data()
@@ -104,6 +107,42 @@ void TestQrCard::hostileTextsKeepTheCardSize()
     const QImage image = QrCardExport::renderCard(card);
     QCOMPARE(image.width(), int(QrCard::cardWidth * QrCardExport::pixelRatio));
     QCOMPARE(image.height(), int(card->height() * QrCardExport::pixelRatio));
+}
+
+void TestQrCard::exportedIconsAreSharp()
+{
+    QWidget window;
+    auto *card = new QrCard(&window);
+    card->setRestaurantName(QStringLiteral("Spice Hub"));
+    card->setTableText(QStringLiteral("12"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QImage image = QrCardExport::renderCard(card);
+    const qreal ratio = QrCardExport::pixelRatio;
+    for (const auto &[name, icon] : {std::pair{"pointsRewardIcon", "account_balance_wallet"}, std::pair{"timeRewardIcon", "timer"}}) {
+        auto *glyph = card->findChild<QWidget *>(QLatin1String(name));
+        QVERIFY(glyph);
+        const QRect box(glyph->mapTo(card, QPoint(0, 0)) * ratio, glyph->size() * ratio);
+        // The icon as drawn at the export's own resolution, over the card's white.
+        QImage expected(box.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::white);
+        {
+            QPainter p(&expected);
+            QPixmap pixmap = Icons::pixmap(QLatin1String(icon), QColor(0xFF, 0x98, 0x00), 30, ratio);
+            pixmap.setDevicePixelRatio(1);
+            p.drawPixmap(0, 0, pixmap);
+        }
+        const QImage actual = image.copy(box).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        int off = 0;
+        for (int y = 0; y < box.height(); ++y) {
+            for (int x = 0; x < box.width(); ++x) {
+                const QColor a = actual.pixelColor(x, y);
+                const QColor e = expected.pixelColor(x, y);
+                off += std::max({std::abs(a.red() - e.red()), std::abs(a.green() - e.green()), std::abs(a.blue() - e.blue())}) > 24;
+            }
+        }
+        QVERIFY2(off < box.width() * box.height() / 100, qPrintable(QStringLiteral("%1: %2 pixels off").arg(QLatin1String(name)).arg(off)));
+    }
 }
 
 QTEST_MAIN(TestQrCard)

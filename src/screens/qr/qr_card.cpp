@@ -1,5 +1,6 @@
 #include "screens/qr/qr_card.h"
 
+#include "screens/qr/qr_card_export.h"
 #include "ui/icons.h"
 #include "ui/text_fit.h"
 
@@ -9,6 +10,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -128,6 +130,31 @@ private:
     QWidget *m_pill;
 };
 
+// A 30 px orange icon drawn from a pixmap as fine as the exported image: a QLabel would scale its
+// pixmap to the screen's pixel ratio first, and the card would export it blurred.
+class RewardIcon : public QWidget
+{
+public:
+    RewardIcon(QWidget *parent, const QString &name)
+        : QWidget(parent)
+        , m_name(name)
+    {
+        setFixedSize(30, 30);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const qreal ratio = std::max<qreal>(QrCardExport::pixelRatio, devicePixelRatioF());
+        p.drawPixmap(rect(), Icons::pixmap(m_name, orange, 30, ratio));
+    }
+
+private:
+    QString m_name;
+};
+
 // An icon (30 px, orange) over its centred text, 6 pixels apart.
 QWidget *rewardColumn(QWidget *parent, const QString &objectName, const QString &icon, const QString &text)
 {
@@ -136,11 +163,8 @@ QWidget *rewardColumn(QWidget *parent, const QString &objectName, const QString 
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    auto *glyph = new QLabel(column);
+    auto *glyph = new RewardIcon(column, icon);
     glyph->setObjectName(objectName + QStringLiteral("Icon"));
-    glyph->setPixmap(Icons::pixmap(icon, orange, 30, 3.0));
-    glyph->setAlignment(Qt::AlignCenter);
-    glyph->setStyleSheet(QStringLiteral("background: transparent;"));
     layout->addWidget(glyph, 0, Qt::AlignHCenter);
     layout->addWidget(
         cardLabel(column, objectName + QStringLiteral("Text"), text, 14, QFont::Normal, bodyText), 0, Qt::AlignHCenter);
