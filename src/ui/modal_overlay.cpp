@@ -40,7 +40,7 @@ ModalOverlay::ModalOverlay(QWidget *screen, const QString &title, const QString 
     setAccessibleName(title);
     m_card = new DialogCard(this);
     m_card->setObjectName(QStringLiteral("dialogCard"));
-    setPanel(m_card);
+    setPanel(m_card, title);
     m_title = new QLabel(m_card);
     m_title->setObjectName(QStringLiteral("dialogTitle"));
     m_title->setTextFormat(Qt::PlainText);

@@ -32,7 +32,6 @@ WinBackDialog::WinBackDialog(QWidget *screen, Json entry)
     setAccessibleName(tr("Close dialog"));
     setMaximumCardWidth(440);
     card()->setObjectName(QStringLiteral("winBackDialog"));
-    card()->setAccessibleName(tr("Win Back Customer"));
     titleLabel()->setObjectName(QStringLiteral("winBackTitle"));
 
     QWidget *body = card();

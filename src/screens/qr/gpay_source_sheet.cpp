@@ -13,9 +13,8 @@ GpaySourceSheet::GpaySourceSheet(QWidget *screen, bool cameraAvailable)
     , m_panel(new QFrame(this))
 {
     setAccessibleName(tr("Close sheet"));
-    setFocusPolicy(Qt::StrongFocus);
-    setFocusTarget(this);
-    setPanel(m_panel);
+    // No visible title: the sheet is named after the action that opens it.
+    setPanel(m_panel, tr("Upload GPay QR"));
     m_panel->setObjectName(QStringLiteral("gpaySourcePanel"));
     m_panel->setStyleSheet(QStringLiteral("QFrame#gpaySourcePanel { background: palette(base);"
                                           " border-top-left-radius: 16px; border-top-right-radius: 16px; }"

@@ -13,8 +13,6 @@ UpdateDialog::UpdateDialog(QWidget *area, bool dismissible)
     : ModalOverlay(area, QStringLiteral("Update Available"), QStringLiteral("updateDialog"), OutsideClick::Close)
 {
     setDismissible(dismissible);
-    setFocusPolicy(Qt::StrongFocus);
-    setFocusTarget(this);
     setMaximumCardWidth(340);
     setCardColorRole(QPalette::Window);
     card()->setObjectName(QStringLiteral("updateCard"));
