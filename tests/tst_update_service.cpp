@@ -375,7 +375,7 @@ void TestUpdateService::quittingRemovesThePartialInstaller()
             QCoreApplication::quit();
     });
     poll.start(10);
-    QTimer::singleShot(10000, qApp, &QCoreApplication::quit);
+    QTimer::singleShot(10000, QCoreApplication::instance(), &QCoreApplication::quit);
     QCoreApplication::exec();
     QVERIFY(!*ended);
     QVERIFY(!QFile::exists(UpdateService::installerPath()));

@@ -61,7 +61,7 @@ public:
     explicit PartialFile(const QString &path)
         : m_file(path)
     {
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, this, &PartialFile::discard);
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &PartialFile::discard);
     }
     ~PartialFile() override
     {
