@@ -32,7 +32,8 @@ namespace {
 
 constexpr qint64 readBufferBytes = 256 * 1024;
 
-// Content-Length when it counts the bytes that readAll gives (no content coding), else -1.
+} // namespace
+
 qint64 announcedLength(const QNetworkReply *reply)
 {
     if (!reply->rawHeader("Content-Encoding").isEmpty())
@@ -41,8 +42,6 @@ qint64 announcedLength(const QNetworkReply *reply)
     const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
     return ok ? length : -1;
 }
-
-} // namespace
 
 QCoro::Task<Response> send(Request request)
 {

@@ -12,6 +12,7 @@
 #include <optional>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace Http {
 
@@ -57,6 +58,10 @@ QString decodeText(const QByteArray &body, const QByteArray &contentType);
 // Bound of a request that carries an Authorization header and sets no bound of its own: every
 // request to the backend is bounded, also one built outside the Backend helpers.
 constexpr std::chrono::milliseconds credentialedRequestTimeout{30000};
+
+// The reply's Content-Length when it counts the bytes that readAll gives (no content coding),
+// else -1.
+qint64 announcedLength(const QNetworkReply *reply);
 
 // "1 MB", "32 MB", "512 KB": a byte bound as the errors name it.
 QString sizeText(qint64 bytes);

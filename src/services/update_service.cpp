@@ -44,15 +44,6 @@ QCoro::Task<> pause(std::chrono::milliseconds delay)
     co_await qCoro(wake.get(), &FireOnce::fired);
 }
 
-// The size the progress reports use: Content-Length, or -1 when unknown or compressed.
-qint64 announcedSize(const QNetworkReply *reply)
-{
-    if (!reply->rawHeader("Content-Encoding").isEmpty())
-        return -1;
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    return length.isValid() ? length.toLongLong() : -1;
-}
-
 // The file being written: removed unless the download completes, also when the console quits
 // while the download still waits (that frame is never resumed nor destroyed).
 class PartialFile : public QObject
@@ -126,7 +117,7 @@ QCoro::Task<> streamToFile(QUrl url, QString target, UpdateService::Progress onP
             failure = ApiException(QStringLiteral("Download failed with status %1").arg(status.toInt()));
             break;
         }
-        if (announcedSize(reply) > bounds.maxBytes
+        if (Http::announcedLength(reply) > bounds.maxBytes
             || reply->bytesAvailable() > bounds.maxBytes - received) {
             failure = tooLarge();
             break;
@@ -139,7 +130,7 @@ QCoro::Task<> streamToFile(QUrl url, QString target, UpdateService::Progress onP
             }
             received += chunk.size();
             windowBytes += chunk.size();
-            const qint64 total = announcedSize(reply);
+            const qint64 total = Http::announcedLength(reply);
             if (total != -1 && onProgress)
                 onProgress(received, total);
         }
@@ -166,10 +157,10 @@ QCoro::Task<> streamToFile(QUrl url, QString target, UpdateService::Progress onP
     }
     if (!failure && reply->error() != QNetworkReply::NoError)
         failure = NetworkException(reply->errorString());
-    else if (!failure && announcedSize(reply) >= 0 && received != announcedSize(reply))
+    else if (!failure && Http::announcedLength(reply) >= 0 && received != Http::announcedLength(reply))
         // A cut connection can end quietly with a short body.
         failure = NetworkException(
-            QStringLiteral("Connection closed after %1 of %2 bytes").arg(received).arg(announcedSize(reply)));
+            QStringLiteral("Connection closed after %1 of %2 bytes").arg(received).arg(Http::announcedLength(reply)));
     if (!failure && !file.flush())
         failure = ApiException(QStringLiteral("Cannot write %1: %2").arg(target, file.errorString()));
     if (failure)
