@@ -504,31 +504,41 @@ void TestFeedbackList::sheetOpenAndCloseReloadTheList()
     QCOMPARE(count("GET", feedbackPath), std::size_t(1));
     QScrollBar *bar = list()->verticalScrollBar();
     bar->setValue(700);
-    QWidget *inView = nullptr;
+    int opened = -1;
     for (int index : list()->builtIndices()) {
         if (list()->itemWidget(index)->y() >= 0) {
-            inView = list()->itemWidget(index);
+            opened = index;
             break;
         }
     }
+    QVERIFY(opened > 0);
+    const QString title = shown(card(opened), "titleLabel");
+    const int top = card(opened)->y();
 
+    // Newer feedback has come in above it by the time the list is fetched again.
+    Json newer = entries;
+    newer.insert(newer.begin(), entry("Newcomer", 5, 5));
     m_backend->script("GET", orderPath, answer(orderWithLine("Dosa")));
-    m_backend->scriptOnce("GET", feedbackPath, answer(entries, 400));
-    QVERIFY(click(child(inView, "orderDetailsButton")));
+    m_backend->scriptOnce("GET", feedbackPath, answer(newer, 400));
+    QVERIFY(click(child(card(opened), "orderDetailsButton")));
     QTRY_VERIFY(sheet()->isVisible());
     QTRY_VERIFY(listArea("feedbackBusyPage")->isVisible());
     QTRY_COMPARE(count("GET", feedbackPath), std::size_t(2));
     QTRY_VERIFY(list()->isVisible());
-    QCOMPARE(bar->value(), 0);
-    QCOMPARE(shown(card(0), "titleLabel"), QStringLiteral("Guest 0 (98765)"));
+    // The reader keeps their place: the card that was opened stands where it stood, under the sheet.
+    QCOMPARE(shown(card(opened + 1), "titleLabel"), title);
+    QCOMPARE(card(opened + 1)->y(), top);
+    QVERIFY(bar->value() > 0);
 
-    m_backend->scriptOnce("GET", feedbackPath, answer(entries, 400));
+    m_backend->scriptOnce("GET", feedbackPath, answer(newer, 400));
     QVERIFY(click(child<QToolButton>(sheet(), "closeOrderDetailsButton")));
     QVERIFY(!sheet()->isVisible());
     QVERIFY(!m_screen->heldOrder());
     QTRY_VERIFY(listArea("feedbackBusyPage")->isVisible());
     QTRY_COMPARE(count("GET", feedbackPath), std::size_t(3));
     QTRY_VERIFY(list()->isVisible());
+    QCOMPARE(shown(card(opened + 1), "titleLabel"), title);
+    QCOMPARE(card(opened + 1)->y(), top);
 }
 
 void TestFeedbackList::staleListAnswerIsDropped()

@@ -45,6 +45,11 @@ FeedbackCardList::FeedbackCardList(QWidget *parent)
 
 void FeedbackCardList::setEntries(std::shared_ptr<const Json> entries)
 {
+    setEntries(std::move(entries), ScrollPlace{});
+}
+
+void FeedbackCardList::setEntries(std::shared_ptr<const Json> entries, ScrollPlace place)
+{
     clear();
     m_entries = std::move(entries);
     const int n = entryCount();
@@ -52,6 +57,44 @@ void FeedbackCardList::setEntries(std::shared_ptr<const Json> entries)
     m_offsetsDirty = true;
     verticalScrollBar()->setValue(0);
     layoutItems();
+    if (place.index > 0 || place.top != 0)
+        scrollTo(place);
+}
+
+FeedbackCardList::ScrollPlace FeedbackCardList::topPlace()
+{
+    if (entryCount() == 0)
+        return {};
+    if (m_offsetsDirty)
+        recomputeOffsets();
+    return placeOf(indexAtY(verticalScrollBar()->value()));
+}
+
+FeedbackCardList::ScrollPlace FeedbackCardList::placeOf(int index)
+{
+    if (index < 0 || index >= entryCount())
+        return {};
+    if (m_offsetsDirty)
+        recomputeOffsets();
+    return {index, m_offsets[std::size_t(index)] - verticalScrollBar()->value()};
+}
+
+void FeedbackCardList::scrollTo(ScrollPlace place)
+{
+    if (place.index < 0 || place.index >= entryCount())
+        return;
+    // Cards measured on the way replace estimates above the entry and move it: aim again.
+    for (int pass = 0; pass < 6; ++pass) {
+        if (m_offsetsDirty)
+            recomputeOffsets();
+        updateScrollRange();
+        QScrollBar *bar = verticalScrollBar();
+        const qint64 wanted
+            = std::clamp<qint64>(m_offsets[std::size_t(place.index)] - place.top, bar->minimum(), bar->maximum());
+        if (bar->value() == wanted)
+            return;
+        bar->setValue(int(wanted));
+    }
 }
 
 void FeedbackCardList::clear()

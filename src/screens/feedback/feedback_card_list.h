@@ -18,10 +18,19 @@ public:
     static constexpr int sideMargin = 12;
     static constexpr int gap = 12;
 
+    // A place in the list: an entry and where its top stands in the viewport.
+    struct ScrollPlace
+    {
+        int index = 0;
+        qint64 top = 0;
+    };
+
     explicit FeedbackCardList(QWidget *parent = nullptr);
 
-    // Shows entries (a list of feedback entry objects) from the top.
+    // Shows entries (a list of feedback entry objects) from the top, or scrolled so that the entry
+    // of place stands where the place says.
     void setEntries(std::shared_ptr<const Json> entries);
+    void setEntries(std::shared_ptr<const Json> entries, ScrollPlace place);
     void clear();
     const Json &entry(int index) const;
     int entryCount() const;
@@ -34,6 +43,9 @@ public:
     std::vector<int> builtIndices() const;
     // Scrolls so that entry index is fully in view.
     void ensureIndexVisible(int index);
+    // The entry at the top of the viewport, or entry index, with where it stands now.
+    ScrollPlace topPlace();
+    ScrollPlace placeOf(int index);
 
 Q_SIGNALS:
     void orderDetailsRequested(int index);
@@ -45,6 +57,7 @@ protected:
     bool viewportEvent(QEvent *event) override;
 
 private:
+    void scrollTo(ScrollPlace place);
     int heightOf(int index) const;
     void recomputeOffsets();
     int indexAtY(qint64 y) const;

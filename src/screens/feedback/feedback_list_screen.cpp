@@ -49,8 +49,12 @@ QPushButton[role="cardAction"] {
     border-radius: 6px; padding: 6px 14px;
 }
 QPushButton[role="cardAction"]:hover { background: palette(alternate-base); }
+#feedbackCard[lightCard="true"] QPushButton[role="cardAction"] {
+    background: #FFFFFF; color: #1565C0; border: 1px solid #9E9E9E;
+}
+#feedbackCard[lightCard="true"] QPushButton[role="cardAction"]:hover { background: #F1F4F8; }
 QPushButton[role="winBack"] {
-    background: #FF9800; color: white; border: none; border-radius: 6px; padding: 7px 14px; font-weight: 600;
+    background: #FF9800; color: #212121; border: none; border-radius: 6px; padding: 7px 14px; font-weight: 600;
 }
 QPushButton[role="winBack"]:hover { background: #FB8C00; }
 QPushButton[role="winBack"]:disabled { background: #FFCC80; }
@@ -139,6 +143,7 @@ QCoro::Task<> FeedbackListScreen::_loadFeedback()
 {
     // Only the latest request's answer is shown.
     const quint64 generation = ++m_listGeneration;
+    keepPlace();
     m_listArea->setCurrentWidget(m_busyPage);
     m_list->clear();
     QPointer<QWidget> self(this);
@@ -151,7 +156,8 @@ QCoro::Task<> FeedbackListScreen::_loadFeedback()
             co_return;
         }
         m_listArea->setCurrentWidget(m_list);
-        m_list->setEntries(std::make_shared<const Json>(std::move(list)));
+        const FeedbackCardList::ScrollPlace place = placeIn(list);
+        m_list->setEntries(std::make_shared<const Json>(std::move(list)), place);
     } catch (const std::exception &error) {
         if (!isMounted(self) || generation != m_listGeneration)
             co_return;
@@ -167,10 +173,10 @@ void FeedbackListScreen::onOrderDetailsPressed(int index)
     // An entry without a text table number has no order to look up.
     if (!data.tableNumber || !data.drawable)
         return;
-    (void)_showOrderDetails(*data.tableNumber, data.feedbackTime);
+    (void)_showOrderDetails(*data.tableNumber, data.feedbackTime, m_list->entry(index));
 }
 
-QCoro::Task<> FeedbackListScreen::_showOrderDetails(QString tableNumber, QString feedbackTime)
+QCoro::Task<> FeedbackListScreen::_showOrderDetails(QString tableNumber, QString feedbackTime, Json openedEntry)
 {
     QPointer<QWidget> self(this);
     try {
@@ -178,6 +184,7 @@ QCoro::Task<> FeedbackListScreen::_showOrderDetails(QString tableNumber, QString
         if (!isMounted(self))
             co_return;
         // Overlapping requests: whichever answer comes last stays.
+        m_openedEntry = std::move(openedEntry);
         setHeldOrder(std::move(order));
     } catch (const std::exception &error) {
         if (!isMounted(self))
@@ -190,6 +197,44 @@ void FeedbackListScreen::_closeOrderDetails()
 {
     if (m_order)
         setHeldOrder(std::nullopt);
+}
+
+void FeedbackListScreen::keepPlace()
+{
+    // While a reload runs the list is empty: the place of the last list shown still holds.
+    const int n = m_list->entryCount();
+    if (n == 0)
+        return;
+    // With the sheet open, its card stays where it was; otherwise the entry at the top does.
+    FeedbackCardList::ScrollPlace place = m_list->topPlace();
+    if (m_order && m_openedEntry) {
+        for (int index : m_list->builtIndices()) {
+            if (m_list->entry(index) == *m_openedEntry) {
+                place = m_list->placeOf(index);
+                break;
+            }
+        }
+    }
+    m_keptPlace = KeptPlace{m_list->entry(place.index), place};
+}
+
+FeedbackCardList::ScrollPlace FeedbackListScreen::placeIn(const Json &list) const
+{
+    if (!m_keptPlace)
+        return {};
+    const FeedbackCardList::ScrollPlace kept = m_keptPlace->place;
+    const auto n = qsizetype(list.size());
+    // The same entry, looked for outward from where it was: newer feedback may have come in above.
+    for (qsizetype distance = 0; distance < n; ++distance) {
+        for (const qsizetype index : {kept.index + distance, kept.index - distance}) {
+            if (index >= 0 && index < n && list[std::size_t(index)] == m_keptPlace->entry)
+                return {int(index), kept.top};
+            if (distance == 0)
+                break;
+        }
+    }
+    // Gone: the same position in the list.
+    return {int(std::min<qsizetype>(kept.index, n - 1)), kept.top};
 }
 
 void FeedbackListScreen::setHeldOrder(std::optional<Json> order)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "screens/feedback/feedback_card_list.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -9,7 +10,6 @@
 
 #include <optional>
 
-class FeedbackCardList;
 class OrderDetailsSheet;
 class QLabel;
 class QStackedWidget;
@@ -30,14 +30,27 @@ protected:
 
 private:
     QCoro::Task<> _loadFeedback();
-    QCoro::Task<> _showOrderDetails(QString tableNumber, QString feedbackTime);
+    // openedEntry: the entry whose card asked, kept in place while the list reloads.
+    QCoro::Task<> _showOrderDetails(QString tableNumber, QString feedbackTime, Json openedEntry);
     void _closeOrderDetails();
     void _openWinBackDialog(const Json &entry);
 
     void setHeldOrder(std::optional<Json> order);
     void onOrderDetailsPressed(int index);
+    // Where the reader is, taken before the list is fetched again and restored on its answer.
+    void keepPlace();
+    FeedbackCardList::ScrollPlace placeIn(const Json &list) const;
+
+    // An entry and where its card stood, to find it again in a newer answer.
+    struct KeptPlace
+    {
+        Json entry;
+        FeedbackCardList::ScrollPlace place;
+    };
 
     std::optional<Json> m_order;
+    std::optional<Json> m_openedEntry;
+    std::optional<KeptPlace> m_keptPlace;
     quint64 m_listGeneration = 0;
     bool m_started = false;
 
