@@ -2,10 +2,13 @@
 #include "ui/theme.h"
 
 #include <QImage>
+#include <QMainWindow>
+#include <QPushButton>
 #include <QTest>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 using testsupport::TestHost;
 
@@ -34,6 +37,7 @@ private Q_SLOTS:
     void cleanup() { Theme::apply(ThemeMode::Light); }
     void standsOutInEitherTheme_data();
     void standsOutInEitherTheme();
+    void actionGoesWithItsMessage();
 };
 
 void TestMessageBar::standsOutInEitherTheme_data()
@@ -78,6 +82,48 @@ void TestMessageBar::standsOutInEitherTheme()
             best = std::max(best, contrast(image.pixelColor(x, y), surface));
     }
     QVERIFY2(best >= 7.0, qPrintable(QString::number(best)));
+}
+
+// A message's one action: pressed through the bar, run once, gone with its message, and dropped
+// when what it would act on is gone.
+void TestMessageBar::actionGoesWithItsMessage()
+{
+    TestHost host;
+    MessageBar *bar = host.messageBar;
+    const auto widgetAt
+        = [&](QWidget *w) { return host.window->childAt(w->mapTo(host.window.get(), w->rect().center())); };
+    int runs = 0;
+    QObject owner;
+    bar->showMessage(QStringLiteral("Update ready"), QStringLiteral("Install now"), &owner, [&runs] { ++runs; });
+    TestHost::settle();
+    QPushButton *action = bar->action();
+    QVERIFY(action && action->isVisible());
+    QCOMPARE(action->text(), QStringLiteral("Install now"));
+    QCOMPARE(action->accessibleName(), action->text());
+    QCOMPARE(host.message(), QStringLiteral("Update ready"));
+    QVERIFY(bar->geometry().contains(action->geometry().translated(bar->pos())));
+    QCOMPARE(widgetAt(action), action);
+    QTest::mouseClick(action, Qt::LeftButton);
+    QCOMPARE(runs, 1);
+    QVERIFY(host.message().isEmpty());
+    QVERIFY(!bar->action());
+
+    // A plain message takes its place: no action, and clicks go through the bar again.
+    bar->showMessage(QStringLiteral("Update ready"), QStringLiteral("Install now"), &owner, [&runs] { ++runs; });
+    bar->showMessage(QStringLiteral("Saved"));
+    TestHost::settle();
+    QVERIFY(!bar->action());
+    QVERIFY(widgetAt(bar) != bar);
+
+    auto gone = std::make_unique<QObject>();
+    bar->showMessage(QStringLiteral("Update ready"), QStringLiteral("Install now"), gone.get(), [&runs] { ++runs; });
+    TestHost::settle();
+    action = bar->action();
+    QVERIFY(action);
+    gone.reset();
+    QTest::mouseClick(action, Qt::LeftButton);
+    QCOMPARE(runs, 1);
+    QVERIFY(!bar->action());
 }
 
 QTEST_MAIN(TestMessageBar)

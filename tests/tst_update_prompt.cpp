@@ -11,12 +11,14 @@
 #include "support/memory_store.h"
 #include "support/test_host.h"
 #include "support/widget_finders.h"
+#include "ui/message_bar.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -49,6 +51,8 @@ private Q_SLOTS:
     void unusableDocumentDownloadsNothing_data();
     void unusableDocumentDownloadsNothing();
     void secondHandleUpdateIsIgnored();
+    void verifiedInstaller_data();
+    void verifiedInstaller();
 
 private:
     // Serves version.json offering build 2 (over our 1) and an installer at /setup.exe.
@@ -332,6 +336,84 @@ void TestUpdatePrompt::secondHandleUpdateIsIgnored()
     QCOMPARE(host.window->findChildren<UpdateDialog *>().size(), 1);
     QTest::qWait(100);
     QCOMPARE(m_host->requestCount(), size_t(2));
+}
+
+void TestUpdatePrompt::verifiedInstaller_data()
+{
+    QTest::addColumn<QString>("extra");
+    QTest::addColumn<bool>("installNow"); // else the user closes the console
+    QTest::newRow("mandatory: installs at once") << R"(,"force_update":true)" << false;
+    QTest::newRow("dismissed: installs when the console closes") << QString() << false;
+    QTest::newRow("dismissed: Install now") << QString() << true;
+}
+
+// A verified installer ends the console only where the user cannot be working: a mandatory
+// prompt. A dismissed one waits for the console to close, or for "Install now".
+void TestUpdatePrompt::verifiedInstaller()
+{
+    QFETCH(QString, extra);
+    QFETCH(bool, installNow);
+#ifdef Q_OS_WIN
+    QSKIP("The stand-in installer is a shell script");
+#endif
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString marker = dir.filePath(QStringLiteral("installer-ran"));
+    const QByteArray script = "#!/bin/sh\necho started >> '" + marker.toUtf8() + "'\n";
+    const QString digest = QString::fromLatin1(QCryptographicHash::hash(script, QCryptographicHash::Sha256).toHex());
+    // Held half-way until the test has dismissed the prompt.
+    offer(extra, digest, {.body = script.toStdString(), .holdAfter = 10});
+    ConsoleCapture console;
+    TestHost host;
+    auto *selector = startSelector(host);
+    QTRY_VERIFY(dialogIn(host));
+    QPointer<UpdateDialog> dialog = dialogIn(host);
+    QTRY_VERIFY(!selector->isLoading());
+    // The installer request is in, and held from here on.
+    QTRY_COMPARE(m_host->requestCount(), size_t(2));
+    clickOutside(dialog);
+    const bool mandatory = !extra.isEmpty();
+    QCOMPARE(dialog.isNull() || !dialog->isVisible(), !mandatory);
+
+    // Whatever ends the console runs inside the application's event loop, as in the product.
+    QTimer failsafe;
+    failsafe.setSingleShot(true);
+    connect(&failsafe, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+    const auto readLines = [&] {
+        QFile file(marker);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().split('\n').size() - 1 : 0;
+    };
+    if (mandatory) {
+        QTimer::singleShot(0, qApp, [this] { m_host->release(); });
+        failsafe.start(20000);
+        QCOMPARE(QApplication::exec(), 0); // the console ends by itself
+        QTRY_COMPARE(readLines(), 1);
+        QVERIFY(!dialogIn(host));
+        return;
+    }
+
+    m_host->release();
+    QTRY_COMPARE(host.message(), QStringLiteral("Update ready: it will be installed when you close the console"));
+    QPushButton *action = host.messageBar->action();
+    QVERIFY(action && action->isVisible());
+    QCOMPARE(action->text(), QStringLiteral("Install now"));
+    QCOMPARE(action->accessibleName(), action->text());
+    // The user goes on working: nothing is started and the window stays.
+    QTest::qWait(1500);
+    QCOMPARE(readLines(), 0);
+    QVERIFY(host.window->isVisible());
+    QVERIFY(QFile::exists(installer()));
+
+    if (installNow)
+        QTimer::singleShot(0, action, [action] { QTest::mouseClick(action, Qt::LeftButton); });
+    else
+        QTimer::singleShot(0, host.window.get(), [&host] { host.window->close(); });
+    failsafe.start(20000);
+    QCOMPARE(QApplication::exec(), 0);
+    // Started once: the console's end does not start it a second time after "Install now".
+    QTRY_COMPARE(readLines(), 1);
+    QTest::qWait(200);
+    QCOMPARE(readLines(), 1);
 }
 
 QTEST_MAIN(TestUpdatePrompt)

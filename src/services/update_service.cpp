@@ -293,9 +293,14 @@ QCoro::Task<bool> UpdateService::verifyFile(QString path, QString expected)
     co_return UpdateRules::digestMatches(QString::fromLatin1(hash.result().toHex()), expected);
 }
 
-QCoro::Task<> UpdateService::installWindowsExe(QString path)
+void UpdateService::startWindowsExe(const QString &path)
 {
     Platform::startInstaller(path);
+}
+
+QCoro::Task<> UpdateService::installWindowsExe(QString path)
+{
+    startWindowsExe(path);
     co_await pause(std::chrono::seconds(1));
     QCoreApplication::exit(0);
 }

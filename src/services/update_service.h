@@ -60,6 +60,9 @@ public:
     static QCoro::Task<bool> verifyFile(QString path, QString expected);
     // Starts the installer (throws when it cannot), then ends the console with code 0 a second later.
     static QCoro::Task<> installWindowsExe(QString path);
+    // Starts the installer and nothing else, for a console that is ending by itself. Throws when
+    // it cannot be started.
+    static void startWindowsExe(const QString &path);
 
     // Replaces the product version read from the executable (tests only).
     static inline std::optional<QString> productVersionOverride;

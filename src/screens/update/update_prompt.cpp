@@ -6,8 +6,11 @@
 #include "services/update_service.h"
 #include "ui/message_bar.h"
 
+#include <QCoreApplication>
 #include <QMainWindow>
 #include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -81,6 +84,11 @@ QCoro::Task<> UpdatePrompt::_download()
         deleteLater();
         co_return;
     }
+    // Dismissed: the user went on working, and the console is not ended under them.
+    if (!m_plan.mandatory && (!m_dialog || m_dialog->isClosed())) {
+        _offerInstall(path);
+        co_return;
+    }
     if (m_dialog)
         m_dialog->closeDialog();
     try {
@@ -92,6 +100,50 @@ QCoro::Task<> UpdatePrompt::_download()
     }
     if (self && !error.isEmpty())
         _fail(error);
+}
+
+void UpdatePrompt::_offerInstall(const QString &path)
+{
+    m_readyInstaller = path;
+    consoleLine(QStringLiteral("Update ready, installed when the console closes: ") + path);
+    // The console's end (its window closed, or a quit) starts the installer; nothing waits then.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &UpdatePrompt::_installOnQuit);
+    if (auto *bar = MessageBar::of(m_area)) {
+        bar->showMessage(
+            tr("Update ready: it will be installed when you close the console"), tr("Install now"), this,
+            [this] { (void)_installNow(); }, readyMessageMs);
+    }
+}
+
+QCoro::Task<> UpdatePrompt::_installNow()
+{
+    QPointer<UpdatePrompt> self(this);
+    // Taken, so that the console's end does not start it a second time.
+    const QString path = std::exchange(m_readyInstaller, QString());
+    if (path.isEmpty())
+        co_return;
+    QString error;
+    try {
+        co_await UpdateService::installWindowsExe(path);
+    } catch (const std::exception &e) {
+        error = displayTextOf(e);
+    } catch (...) {
+        error = QStringLiteral("unexpected error");
+    }
+    if (self && !error.isEmpty())
+        _fail(error);
+}
+
+void UpdatePrompt::_installOnQuit()
+{
+    const QString path = std::exchange(m_readyInstaller, QString());
+    if (path.isEmpty())
+        return;
+    try {
+        UpdateService::startWindowsExe(path);
+    } catch (const std::exception &e) {
+        consoleLine(QStringLiteral("Update failed: ") + displayTextOf(e));
+    }
 }
 
 void UpdatePrompt::_fail(const QString &errorText)
