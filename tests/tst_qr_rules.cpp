@@ -1,7 +1,8 @@
 // The table QR rules without widgets: the payload and its encoding, the profile and outlet
-// readings, export file names, the Downloads folder rule and the multipart upload body.
+// readings, export file names, the Downloads folder rules and the multipart upload body.
 
 #include "core/errors.h"
+#include "core/platform.h"
 #include "core/qr_export_rules.h"
 #include "core/qr_multipart.h"
 #include "core/qr_payload.h"
@@ -13,9 +14,9 @@
 
 #include <cstring>
 
-using QrExport::Platform;
+using ExportPlatform = QrExport::Platform;
 
-Q_DECLARE_METATYPE(Platform)
+Q_DECLARE_METATYPE(ExportPlatform)
 Q_DECLARE_METATYPE(std::optional<QString>)
 
 class TestQrRules : public QObject
@@ -42,6 +43,8 @@ private Q_SLOTS:
     void exportFileNames();
     void downloadsFolder_data();
     void downloadsFolder();
+    void downloadsParent_data();
+    void downloadsParent();
     void shareText();
     void multipartBody();
     void boundaryAvoidsContent();
@@ -260,48 +263,48 @@ void TestQrRules::exportFileNames()
 
 void TestQrRules::downloadsFolder_data()
 {
-    QTest::addColumn<Platform>("platform");
+    QTest::addColumn<ExportPlatform>("platform");
     QTest::addColumn<std::optional<QString>>("userProfile");
     QTest::addColumn<QString>("desktop");
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("file"); // folder joined with "f.png"
     const auto unset = std::optional<QString>();
     const auto set = [](const char *text) { return std::optional<QString>(QString::fromUtf8(text)); };
-    QTest::newRow("windows profile") << Platform::Windows << set(R"(C:\Users\asha)") << "ignored"
+    QTest::newRow("windows profile") << ExportPlatform::Windows << set(R"(C:\Users\asha)") << "ignored"
                                      << R"(C:\Users\asha\Downloads)"
                                      << R"(C:\Users\asha\Downloads\f.png)";
-    QTest::newRow("windows trailing backslash") << Platform::Windows << set(R"(C:\Users\asha\)") << ""
+    QTest::newRow("windows trailing backslash") << ExportPlatform::Windows << set(R"(C:\Users\asha\)") << ""
                                                 << R"(C:\Users\asha\Downloads)"
                                                 << R"(C:\Users\asha\Downloads\f.png)";
-    QTest::newRow("windows forward slash") << Platform::Windows << set("C:/Users/asha/") << ""
+    QTest::newRow("windows forward slash") << ExportPlatform::Windows << set("C:/Users/asha/") << ""
                                            << "C:/Users/asha/Downloads"
                                            << R"(C:/Users/asha/Downloads\f.png)";
-    QTest::newRow("windows unset") << Platform::Windows << unset << R"(C:\Users\asha\Downloads)"
+    QTest::newRow("windows unset") << ExportPlatform::Windows << unset << R"(C:\Users\asha\Downloads)"
                                    << "Downloads"
                                    << R"(Downloads\f.png)";
-    QTest::newRow("windows empty") << Platform::Windows << set("") << ""
+    QTest::newRow("windows empty") << ExportPlatform::Windows << set("") << ""
                                    << "Downloads"
                                    << R"(Downloads\f.png)";
-    QTest::newRow("posix profile") << Platform::Posix << set("/home/asha") << "/home/asha/Dl"
+    QTest::newRow("posix profile") << ExportPlatform::Posix << set("/home/asha") << "/home/asha/Dl"
                                    << "/home/asha/Downloads"
                                    << "/home/asha/Downloads/f.png";
-    QTest::newRow("posix profile with slash") << Platform::Posix << set("/tmp/p/") << ""
+    QTest::newRow("posix profile with slash") << ExportPlatform::Posix << set("/tmp/p/") << ""
                                               << "/tmp/p/Downloads"
                                               << "/tmp/p/Downloads/f.png";
-    QTest::newRow("posix unset uses desktop") << Platform::Posix << unset << "/home/asha/Téléchargements"
+    QTest::newRow("posix unset uses desktop") << ExportPlatform::Posix << unset << "/home/asha/Téléchargements"
                                               << "/home/asha/Téléchargements"
                                               << "/home/asha/Téléchargements/f.png";
-    QTest::newRow("posix empty uses desktop") << Platform::Posix << set("") << "/home/asha/Downloads"
+    QTest::newRow("posix empty uses desktop") << ExportPlatform::Posix << set("") << "/home/asha/Downloads"
                                               << "/home/asha/Downloads"
                                               << "/home/asha/Downloads/f.png";
-    QTest::newRow("posix nothing known") << Platform::Posix << unset << ""
+    QTest::newRow("posix nothing known") << ExportPlatform::Posix << unset << ""
                                          << ""
                                          << "f.png";
 }
 
 void TestQrRules::downloadsFolder()
 {
-    QFETCH(Platform, platform);
+    QFETCH(ExportPlatform, platform);
     QFETCH(std::optional<QString>, userProfile);
     QFETCH(QString, desktop);
     QFETCH(QString, folder);
@@ -309,6 +312,61 @@ void TestQrRules::downloadsFolder()
     const QString found = QrExport::downloadsFolder(platform, userProfile, desktop);
     QCOMPARE(found, folder);
     QCOMPARE(QrExport::joinPath(platform, found, QStringLiteral("f.png")), file);
+}
+
+void TestQrRules::downloadsParent_data()
+{
+    QTest::addColumn<bool>("windows");
+    QTest::addColumn<QString>("downloads");
+    QTest::addColumn<std::optional<QString>>("userProfile");
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<QString>("parent"); // empty: the folder is not made
+    const auto unset = std::optional<QString>();
+    const auto set = [](const char *text) { return std::optional<QString>(QString::fromUtf8(text)); };
+    QTest::newRow("windows profile") << true << R"(C:\Users\asha\Downloads)" << set(R"(C:\Users\asha)") << ""
+                                     << R"(C:\Users\asha)";
+    QTest::newRow("windows trailing backslash")
+        << true << R"(C:\Users\asha\Downloads)" << set(R"(C:\Users\asha\)") << ""
+        << R"(C:\Users\asha\)";
+    QTest::newRow("windows mixed separators and case")
+        << true << R"(C:/Users/asha\Downloads)" << set(R"(c:\users\ASHA)") << ""
+        << R"(c:\users\ASHA)";
+    QTest::newRow("windows share") << true << R"(\\srv\home\asha\Downloads)" << set(R"(\\srv\home\asha)") << ""
+                                   << R"(\\srv\home\asha)";
+    QTest::newRow("windows unset: never the working directory") << true << "Downloads" << unset << "C:/Users/asha"
+                                                                << "";
+    QTest::newRow("windows empty") << true << "Downloads" << set("") << "C:/Users/asha"
+                                   << "";
+    QTest::newRow("windows relative profile") << true << R"(asha\Downloads)" << set("asha") << ""
+                                              << "";
+    QTest::newRow("windows drive-relative profile") << true << R"(C:asha\Downloads)" << set("C:asha") << ""
+                                                    << "";
+    QTest::newRow("posix profile") << false << "/tmp/p/Downloads" << set("/tmp/p") << "/home/asha"
+                                   << "/tmp/p";
+    QTest::newRow("posix unset uses home") << false << "/home/asha/Downloads" << unset << "/home/asha"
+                                           << "/home/asha";
+    QTest::newRow("posix localised name in home") << false << "/home/asha/Téléchargements" << set("") << "/home/asha/"
+                                                  << "/home/asha/";
+    QTest::newRow("posix folder elsewhere") << false << "/data/asha/Downloads" << unset << "/home/asha"
+                                            << "";
+    QTest::newRow("posix two levels down") << false << "/home/asha/x/Downloads" << unset << "/home/asha"
+                                           << "";
+    QTest::newRow("posix relative") << false << "Downloads" << unset << ""
+                                    << "";
+    QTest::newRow("posix backslash is a name") << false << R"(/home/asha\Downloads)" << unset << "/home/asha"
+                                               << "";
+    QTest::newRow("posix root home") << false << "/Downloads" << unset << "/"
+                                     << "/";
+}
+
+void TestQrRules::downloadsParent()
+{
+    QFETCH(bool, windows);
+    QFETCH(QString, downloads);
+    QFETCH(std::optional<QString>, userProfile);
+    QFETCH(QString, home);
+    QFETCH(QString, parent);
+    QCOMPARE(Platform::downloadsParentFrom(windows, downloads, userProfile, home), parent);
 }
 
 void TestQrRules::shareText()

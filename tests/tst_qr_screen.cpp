@@ -28,6 +28,8 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -137,10 +139,14 @@ private Q_SLOTS:
     void generates();
     void tableIsRequired();
     void labelFollowsFieldCodeFollowsGeneration();
+    void generatedCardScrollsIntoView_data();
+    void generatedCardScrollsIntoView();
 
     void downloadSavesThePng_data();
     void downloadSavesThePng();
     void downloadOverwrites();
+    void downloadCreatesMissingFolder();
+    void downloadWithoutFolder_data();
     void downloadWithoutFolder();
     void downloadWriteError();
     void shareWritesTempFileAndHandsItOn();
@@ -614,6 +620,48 @@ void TestQrScreen::labelFollowsFieldCodeFollowsGeneration()
     QVERIFY(m_screen->card()->matrix().dark != firstModules);
 }
 
+void TestQrScreen::generatedCardScrollsIntoView_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<bool>("wholeCard"); // else the card is taller than the view
+    QTest::newRow("800x600: the code and the buttons") << QSize(800, 600) << false;
+    QTest::newRow("800x1000: the card and its buttons") << QSize(800, 1000) << true;
+}
+
+// The card appears below the form; it is brought into view, not left below the fold.
+void TestQrScreen::generatedCardScrollsIntoView()
+{
+    QFETCH(QSize, window);
+    QFETCH(bool, wholeCard);
+    m_host->window->resize(window);
+    QVERIFY(open());
+    QVERIFY(selectOutlet(0));
+    auto *scroll = child<QScrollArea>("pageScroll");
+    QVERIFY(scroll);
+    QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+    QVERIFY(generate(QStringLiteral("5")));
+    const QRect view = scroll->viewport()->rect();
+    const auto placeIn = [&](QWidget *w) { return QRect(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size()); };
+    QrCard *card = m_screen->card();
+    auto *code = card->findChild<QrCodeView *>();
+    QVERIFY(code);
+    const auto describe = [&] {
+        const QRect r = placeIn(card);
+        return QStringLiteral("card at y %1, %2 high, in a view %3 high").arg(r.y()).arg(r.height()).arg(view.height());
+    };
+    const auto buttonsInView = [&] {
+        return view.contains(placeIn(child("downloadButton"))) && view.contains(placeIn(child("shareButton")));
+    };
+    if (wholeCard) {
+        QTRY_VERIFY2(view.contains(placeIn(card)) && buttonsInView(), qPrintable(describe()));
+    } else {
+        // Taller than the view: the code itself, and the buttons under the card.
+        QVERIFY(placeIn(card).height() > view.height());
+        QTRY_VERIFY2(view.contains(placeIn(code)) && buttonsInView(), qPrintable(describe()));
+        QVERIFY(placeIn(card).intersected(view).height() > view.height() / 2);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Export
 
@@ -681,15 +729,49 @@ void TestQrScreen::downloadOverwrites()
     QCOMPARE(QImage(path).width(), 1350);
 }
 
-void TestQrScreen::downloadWithoutFolder()
+// A new account has no Downloads folder yet: it is made in the profile folder.
+void TestQrScreen::downloadCreatesMissingFolder()
 {
     QVERIFY(QDir(downloads()).removeRecursively());
     QVERIFY(open());
     QVERIFY(selectOutlet(0));
     QVERIFY(generate(QStringLiteral("1")));
     QVERIFY(click(child("downloadButton")));
+    const QString path = inDownloads(QStringLiteral("qr_spice-hub_table_1.png"));
+    QCOMPARE(m_host->message(), QStringLiteral("Saved to: ") + path);
+    QVERIFY(QFileInfo(downloads()).isDir());
+    QCOMPARE(QImage(path).width(), 1350);
+}
+
+void TestQrScreen::downloadWithoutFolder_data()
+{
+    QTest::addColumn<bool>("profileExists");
+    QTest::addColumn<bool>("fileAtFolderName");
+    // Only the one missing level is made, and only in a profile folder that exists.
+    QTest::newRow("profile folder missing") << false << false;
+    // Tests run as root, so a read-only profile would not stop it: a file stands at the name.
+    QTest::newRow("folder cannot be made") << true << true;
+}
+
+void TestQrScreen::downloadWithoutFolder()
+{
+    QFETCH(bool, profileExists);
+    QFETCH(bool, fileAtFolderName);
+    QVERIFY(QDir(downloads()).removeRecursively());
+    const QString profile = profileExists ? m_home->path() : m_home->filePath(QStringLiteral("gone"));
+    qputenv("USERPROFILE", QDir::toNativeSeparators(profile).toLocal8Bit());
+    if (fileAtFolderName) {
+        QFile file(downloads());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(open());
+    QVERIFY(selectOutlet(0));
+    QVERIFY(generate(QStringLiteral("1")));
+    QVERIFY(click(child("downloadButton")));
     QCOMPARE(m_host->message(), QStringLiteral("Download failed: Exception: Could not access Downloads folder"));
-    QVERIFY(!QFileInfo::exists(downloads()));
+    // Nothing is made on the way: no profile folder, no Downloads folder.
+    QCOMPARE(QFileInfo::exists(profile), profileExists);
+    QVERIFY(!QFileInfo(profile + QStringLiteral("/Downloads")).isDir());
 }
 
 void TestQrScreen::downloadWriteError()

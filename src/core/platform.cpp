@@ -104,6 +104,69 @@ QString documentsFolder()
     return documentsFolderFrom(knownDocumentsFolder(), QDir::homePath());
 }
 
+namespace {
+
+// A path without its trailing separators (a root keeps its own), with "/" for "\\" on Windows.
+QString normalisedFolder(bool windows, QString path)
+{
+    if (windows)
+        path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')) && !(windows && path.size() == 3 && path[1] == u':'))
+        path.chop(1);
+    return path;
+}
+
+bool isAbsoluteFolder(bool windows, const QString &normalised)
+{
+    if (!windows)
+        return normalised.startsWith(QLatin1Char('/'));
+    // A drive ("C:/...") or a share ("//server/..."); "C:name" and "/name" depend on the current drive.
+    const bool drive
+        = normalised.size() >= 3 && normalised[0].isLetter() && normalised[1] == u':' && normalised[2] == u'/';
+    return drive || normalised.startsWith(QStringLiteral("//"));
+}
+
+} // namespace
+
+QString downloadsParentFrom(
+    bool windows, const QString &downloads, const std::optional<QString> &userProfile, const QString &homeFolder)
+{
+    QString profile = userProfile.value_or(QString());
+    if (profile.isEmpty() && !windows)
+        profile = homeFolder;
+    const QString parent = normalisedFolder(windows, profile);
+    if (parent.isEmpty() || !isAbsoluteFolder(windows, parent))
+        return {};
+    const QString folder = normalisedFolder(windows, downloads);
+    const qsizetype slash = folder.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0 || slash == folder.size() - 1)
+        return {};
+    // A root keeps its separator ("/", "C:/"); any other parent is followed by one.
+    const QString folderParent = folder.left(slash == 0 || (windows && slash == 2) ? slash + 1 : slash);
+    const Qt::CaseSensitivity cs = windows ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    if (folderParent.compare(parent, cs) != 0)
+        return {};
+    return profile;
+}
+
+bool createDownloadsFolder(const QString &downloads)
+{
+#ifdef Q_OS_WIN
+    const bool windows = true;
+#else
+    const bool windows = false;
+#endif
+    std::optional<QString> userProfile;
+    if (qEnvironmentVariableIsSet("USERPROFILE"))
+        userProfile = qEnvironmentVariable("USERPROFILE");
+    const QString parent = downloadsParentFrom(windows, downloads, userProfile, QDir::homePath());
+    if (parent.isEmpty() || !QFileInfo(parent).isDir())
+        return false;
+    // One level only, in a profile folder that exists.
+    QDir(parent).mkdir(QFileInfo(downloads).fileName());
+    return QFileInfo(downloads).isDir();
+}
+
 ProcessStart installerStart(const QString &filePath, bool windows)
 {
     return ProcessStart{filePath, {}, !windows};

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <optional>
+
 // Windows-only facts behind small functions. Each splits into a pure part that takes the
 // platform's answer as a parameter (tested everywhere) and a thin part that asks the platform.
 namespace Platform {
@@ -20,6 +22,16 @@ QString productVersionFrom(QStringView returned);
 // documents folder elsewhere) when there is one, else "Documents" in the home folder.
 QString documentsFolderFrom(const QString &knownFolder, const QString &homeFolder);
 QString documentsFolder();
+
+// Where a missing Downloads folder may be created: the user's profile folder (USERPROFILE; off
+// Windows, the home folder when that is unset or empty), and only when downloads lies directly in
+// it. Empty when there is no such folder: no profile, a relative one, or a Downloads folder
+// elsewhere (never the working directory, never a folder chain).
+QString downloadsParentFrom(
+    bool windows, const QString &downloads, const std::optional<QString> &userProfile, const QString &homeFolder);
+// Creates downloads when it is missing and its parent, by the rule above, is an existing folder.
+// True when downloads is a folder afterwards.
+bool createDownloadsFolder(const QString &downloads);
 
 // How an installer is started: the file itself as the program, no arguments and no shell; off
 // Windows the file first gets its owner's execute permission.

@@ -4,6 +4,7 @@
 #include "core/env_file.h"
 #include "core/errors.h"
 #include "core/http.h"
+#include "core/platform.h"
 #include "core/qr_export_rules.h"
 #include "core/qr_files.h"
 #include "core/qr_multipart.h"
@@ -26,9 +27,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -82,6 +86,7 @@ QRGeneratorScreen::QRGeneratorScreen(QWidget *parent)
 {
     setObjectName(QStringLiteral("qrGeneratorScreen"));
     const FormPage page = buildFormPage(this, tr("QR Code Generator"), 540);
+    m_scroll = page.scroll;
     QFrame *form = page.card;
     QVBoxLayout *layout = page.cardLayout;
 
@@ -355,6 +360,28 @@ void QRGeneratorScreen::_generateQR()
     m_card->setMatrix(std::move(matrix), payload);
     _buildQRCard();
     consoleLine(QStringLiteral("🧾 QR DATA: ") + payload);
+    // The card appears below the form: brought into view once the page has been laid out again.
+    QTimer::singleShot(0, this, &QRGeneratorScreen::_revealCard);
+}
+
+void QRGeneratorScreen::_revealCard()
+{
+    if (!m_cardArea->isVisible())
+        return;
+    // The scroll area learns the new height of the page from posted layout requests.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QWidget *page = m_scroll->widget();
+    const int view = m_scroll->viewport()->height();
+    // The whole card with its buttons when the window is tall enough; else the code and what lies
+    // below it down to the buttons, or at least the code.
+    if (m_cardArea->height() <= view) {
+        m_scroll->ensureWidgetVisible(m_cardArea, 0, 0);
+        return;
+    }
+    auto *code = m_card->findChild<QrCodeView *>();
+    const int codeTop = code->mapTo(page, QPoint(0, 0)).y();
+    const int areaBottom = m_cardArea->mapTo(page, QPoint(0, m_cardArea->height())).y();
+    m_scroll->verticalScrollBar()->setValue(std::min(codeTop, areaBottom - view));
 }
 
 void QRGeneratorScreen::_buildQRCard()
@@ -382,7 +409,8 @@ void QRGeneratorScreen::_downloadSingleQR()
             userProfile = qEnvironmentVariable("USERPROFILE");
         const QString folder = QrExport::downloadsFolder(
             platform, userProfile, QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
-        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        // A new account may have no Downloads folder yet: it is made in the user's own folder.
+        if (folder.isEmpty() || (!QFileInfo(folder).isDir() && !Platform::createDownloadsFolder(folder)))
             throw ApiException(QStringLiteral("Could not access Downloads folder"));
         const QString path
             = QrExport::joinPath(platform, folder, QrExport::qrExportFileName(m_restaurantSlug, m_tableText));

@@ -17,6 +17,7 @@ class BusyIndicator;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QrCard;
 class TextField;
 
@@ -53,6 +54,7 @@ private:
     QCoro::Task<> _fetchOutlets();
     void _generateQR();
     void _buildQRCard();
+    void _revealCard();
     std::optional<QByteArray> _captureQRImage();
     void _downloadSingleQR();
     void _shareSingleQR();
@@ -83,6 +85,7 @@ private:
     std::chrono::milliseconds m_requestTimeout;
 
     // Views
+    QScrollArea *m_scroll;
     QComboBox *m_outletCombo;
     QLabel *m_outletError;
     TextField *m_tableField;
