@@ -15,6 +15,12 @@ AppBar::AppBar(const QString &title, QWidget *parent)
 {
     setObjectName(QStringLiteral("appBar"));
     setFixedHeight(56);
+    // The style's raised panel for a focused tool button is the palette's button colour: white in
+    // the light theme, which hid the white icon on the blue bar. A light ring marks focus instead.
+    setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; border-radius: 22px; }"
+                                 "QToolButton:hover { background: rgba(255, 255, 255, 38); }"
+                                 "QToolButton:pressed { background: rgba(255, 255, 255, 64); }"
+                                 "QToolButton:focus { border: 2px solid rgba(255, 255, 255, 170); }"));
     m_title->setObjectName(QStringLiteral("appBarTitle"));
     QFont f = m_title->font();
     f.setPixelSize(20);
