@@ -2,6 +2,7 @@
 
 #include "ui/icons.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -29,6 +30,7 @@ GpaySourceSheet::GpaySourceSheet(QWidget *screen, bool cameraAvailable)
     auto addEntry = [&](const QString &text, const QString &icon, const QString &name, Source source) {
         auto *entry = new QPushButton(Icons::icon(icon, iconColour), text, m_panel);
         entry->setObjectName(name);
+        entry->setProperty("iconName", icon);
         entry->setAccessibleName(text);
         entry->setIconSize(QSize(24, 24));
         entry->setCursor(Qt::PointingHandCursor);
@@ -64,4 +66,15 @@ void GpaySourceSheet::placePanel()
     const int w = std::min(width(), 640);
     const int h = m_panel->sizeHint().height();
     m_panel->setGeometry((width() - w) / 2, height() - h, w, h);
+}
+
+void GpaySourceSheet::changeEvent(QEvent *event)
+{
+    ModalLayer::changeEvent(event);
+    // The icons are tinted with the text colour: a theme switch while the sheet is open re-tints them.
+    if (event->type() != QEvent::PaletteChange)
+        return;
+    const QColor iconColour = palette().color(QPalette::Text);
+    for (QPushButton *entry : m_panel->findChildren<QPushButton *>())
+        entry->setIcon(Icons::icon(entry->property("iconName").toString(), iconColour));
 }

@@ -23,6 +23,7 @@ Q_SIGNALS:
 
 protected:
     void placePanel() override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void choose(Source source);
