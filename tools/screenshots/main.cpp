@@ -24,6 +24,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -339,15 +340,28 @@ private:
         click(visibleChild(screen, QStringLiteral("closeOrderDetailsButton")), QStringLiteral("close sheet"));
         QTest::qWait(300);
 
-        // Only some cards offer it; the first one in view that does.
-        QWidget *winBack = nullptr;
-        for (QWidget *button : screen->findChildren<QWidget *>(QStringLiteral("winBackButton"))) {
-            if (button->isVisible() && button->isEnabled() && !button->visibleRegion().isEmpty()) {
-                winBack = button;
-                break;
+        // Only some cards offer it; the first one in view that does (the list is fetched again
+        // as the sheet closes).
+        const auto winBackInView = [screen]() -> QWidget * {
+            for (QWidget *button : screen->findChildren<QWidget *>(QStringLiteral("winBackButton"))) {
+                if (button->isVisible() && button->isEnabled() && !button->visibleRegion().isEmpty())
+                    return button;
             }
-        }
-        click(winBack, QStringLiteral("Win Back Customer"));
+            return nullptr;
+        };
+        // Scrolled down, half a page at a time, to the first card that offers it.
+        waitUntil(QStringLiteral("a card with Win Back Customer"), [&winBackInView, screen] {
+            if (winBackInView())
+                return true;
+            for (QScrollBar *bar : screen->findChildren<QScrollBar *>()) {
+                if (bar->isVisible() && bar->orientation() == Qt::Vertical)
+                    bar->setValue(bar->value() + bar->pageStep() / 2);
+            }
+            QTest::qWait(100);
+            return false;
+        });
+        QTest::qWait(200);
+        click(winBackInView(), QStringLiteral("Win Back Customer"));
         waitUntil(QStringLiteral("the win-back dialog"), [screen] { return visibleChild(screen, QStringLiteral("winBackDialog")); });
         QTest::qWait(200);
         s.shot(QStringLiteral("feedback-win-back"));
@@ -485,6 +499,11 @@ private:
         }
         {
             LoopbackBackend failing;
+            for (const char *path : {"/api/feedback", "/api/loyalty/admin/summary", "/api/loyalty/admin/top-customers",
+                     "/api/restaurants/me", "/api/outlets", "/api/analytics/summary", "/api/analytics/trends",
+                     "/api/analytics/keywords", "/api/analytics/top-tables", "/api/analytics/repeats",
+                     "/api/analytics/repeat-trends/monthly", "/api/sentiment/distribution", "/api/sentiment/keywords"})
+                failing.script("GET", path, {.status = 503, .body = R"({"message":"Service unavailable"})"});
             s.useBackend(failing.baseUrlQ());
             stateOf(QStringLiteral("Feedback Listing"), QStringLiteral("feedbackListScreen"), QStringLiteral("feedback-error"), 800);
             stateOf(QStringLiteral("Analytics"), QStringLiteral("analyticsScreen"), QStringLiteral("analytics-error"), 1500);
@@ -495,7 +514,7 @@ private:
         {
             LoopbackBackend empty;
             empty.script("GET", "/api/feedback", {.body = "[]"});
-            empty.script("GET", "/api/loyalty/admin/summary", {.body = R"({"total_members":0,"points_issued":0,"points_redeemed":0})"});
+            empty.script("GET", "/api/loyalty/admin/summary", {.body = R"({"total_members":0,"total_redemptions":0,"engagement_rate":"0%"})"});
             empty.script("GET", "/api/loyalty/admin/top-customers", {.body = "[]"});
             empty.script("GET", "/api/redemption/options", {.body = "[]"});
             empty.script("GET", "/api/loyalty/customer-by-phone", {.body = R"({"points":0})"});
