@@ -15,6 +15,7 @@
 #include "widgets/refreshable_scroll_view.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QtTest>
 
 #include <algorithm>
@@ -65,6 +66,7 @@ private Q_SLOTS:
     void showsFiguresAndRows();
     void placeholdersWhileLoading();
     void pullToRefreshOnShortList();
+    void f5RefreshesAsSoonAsOpened();
     void failedLoadKeepsEarlierState_data();
     void failedLoadKeepsEarlierState();
     void noTokenSendsNothing();
@@ -204,6 +206,24 @@ void TestLoyaltyScreen::pullToRefreshOnShortList()
     QCOMPARE(rows()[1]->chip()->chipColor(), QColor::fromRgba(0xFF00BCD4));
     QCOMPARE(requestsTo(*m_backend, summaryPath).size(), std::size_t(2));
     QCOMPARE(requestsTo(*m_backend, topPath).size(), std::size_t(2));
+}
+
+// The screen takes the keyboard as it opens: F5 refreshes without a click into it first.
+void TestLoyaltyScreen::f5RefreshesAsSoonAsOpened()
+{
+    // The page beneath had the keyboard, as the dashboard tile that opens the screen has.
+    auto *opener = new QPushButton(QStringLiteral("Loyalty Program"), m_host->navigator->currentWidget());
+    opener->show();
+    opener->setFocus();
+    m_backend->script("GET", summaryPath, answer(summary(1, 0, "0%")));
+    m_backend->script("GET", topPath, answer(Json::parse(R"([{"name":"A","phone":"1","points":1,"tier":"Gold"}])")));
+    open();
+    QTRY_COMPARE(rows().size(), 1);
+    QCOMPARE(requestsTo(*m_backend, summaryPath).size(), std::size_t(1));
+    // As the keyboard sends it: to the window, which hands it to whatever has the focus.
+    QTest::keyClick(m_host->window->windowHandle(), Qt::Key_F5);
+    QTRY_COMPARE(requestsTo(*m_backend, summaryPath).size(), std::size_t(2));
+    QTRY_COMPARE(requestsTo(*m_backend, topPath).size(), std::size_t(2));
 }
 
 void TestLoyaltyScreen::failedLoadKeepsEarlierState_data()

@@ -1,5 +1,32 @@
 #include "ui/navigator.h"
 
+#include "ui/app_bar.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+namespace {
+
+bool isTextInput(const QWidget *widget)
+{
+    return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QTextEdit *>(widget)
+        || qobject_cast<const QPlainTextEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget);
+}
+
+bool inAppBar(const QWidget *widget, const QWidget *page)
+{
+    for (const QWidget *w = widget; w && w != page; w = w->parentWidget()) {
+        if (qobject_cast<const AppBar *>(w))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 Navigator::Navigator(QWidget *parent)
     : QStackedWidget(parent)
 {
@@ -23,7 +50,7 @@ void Navigator::setRoutes(QHash<QString, RouteFactory> routes)
 void Navigator::push(QWidget *page)
 {
     addWidget(page);
-    setCurrentWidget(page);
+    show(page);
     Q_EMIT pagesChanged();
 }
 
@@ -33,7 +60,7 @@ bool Navigator::pop()
         return false;
     QWidget *page = currentWidget();
     removeWidget(page);
-    setCurrentIndex(count() - 1);
+    show(widget(count() - 1));
     discard(page);
     Q_EMIT pagesChanged();
     return true;
@@ -43,7 +70,7 @@ void Navigator::replaceTop(QWidget *page)
 {
     QWidget *old = currentWidget();
     addWidget(page);
-    setCurrentWidget(page);
+    show(page);
     if (old) {
         removeWidget(old);
         discard(old);
@@ -66,7 +93,7 @@ bool Navigator::openNamedRemovingAll(const QString &route)
 void Navigator::resetTo(QWidget *page)
 {
     addWidget(page);
-    setCurrentWidget(page);
+    show(page);
     while (count() > 1) {
         QWidget *old = widget(0);
         removeWidget(old);
@@ -79,6 +106,33 @@ QWidget *Navigator::pageOf(const QWidget *widget) const
 {
     for (QWidget *w = const_cast<QWidget *>(widget); w; w = w->parentWidget()) {
         if (w->parentWidget() == this)
+            return w;
+    }
+    return nullptr;
+}
+
+void Navigator::show(QWidget *page)
+{
+    // What the page focused before it was shown (in its constructor, or when it was last on top).
+    QPointer<QWidget> own = page->focusWidget();
+    setCurrentWidget(page);
+    // A text field the page focused as it was shown keeps the keyboard.
+    QWidget *now = QApplication::focusWidget();
+    if (now && page->isAncestorOf(now) && isTextInput(now))
+        return;
+    QWidget *target = own && own->isEnabled() && own->isVisibleTo(page) ? own.data() : firstFocusTarget(page);
+    (target ? target : page)->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget *Navigator::firstFocusTarget(QWidget *page)
+{
+    // The focus chain is the window's; only the page's own controls count.
+    QWidget *w = page;
+    while ((w = w->nextInFocusChain()) != page) {
+        if (!page->isAncestorOf(w))
+            continue;
+        if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && w->isEnabled() && w->isVisibleTo(page)
+            && !inAppBar(w, page))
             return w;
     }
     return nullptr;

@@ -7,7 +7,8 @@
 #include <functional>
 
 // The stack of pages in the main window. The top page is the one shown; pages below keep their
-// state until popped. Popped and replaced pages are deleted.
+// state until popped. Popped and replaced pages are deleted. The page that comes on top takes the
+// keyboard focus, so that its keys (F5, arrows, Enter) work without a click into it first.
 class Navigator : public QStackedWidget
 {
     Q_OBJECT
@@ -39,6 +40,11 @@ Q_SIGNALS:
     void pagesChanged();
 
 private:
+    // Makes page the current one and gives it the keyboard: a control the page focused itself
+    // keeps it, else the first control of its content (the title bar's buttons are skipped),
+    // else the page.
+    void show(QWidget *page);
+    static QWidget *firstFocusTarget(QWidget *page);
     void discard(QWidget *page);
     QHash<QString, RouteFactory> m_routes;
 };
