@@ -1,4 +1,4 @@
-# Start-up benchmark executables (run by scripts/bench-startup.sh, not by ctest).
+# Start-up benchmark executables (run by scripts/bench.sh, not by ctest).
 add_executable(startup_probe bench/startup_probe.cpp)
 target_link_libraries(startup_probe PRIVATE vornex_gui)
 add_executable(minimal_window bench/minimal_window.cpp)

@@ -1,15 +1,19 @@
 // Decoding a large feedback list and showing its first cards. The list builds cards only for the
-// viewport, so the time to the first painted cards should not follow the number of entries.
+// viewport, so the time to the first painted cards should not follow the number of entries, and
+// the memory it keeps should not follow the number of entries scrolled past.
 //
 // ctest runs each benchmark once (VORNEX_BENCH_ONCE); run the executable directly for figures.
 
+#include "core/http.h"
 #include "core/json.h"
 #include "screens/feedback/feedback_card_list.h"
 #include "screens/feedback/feedback_list_screen.h"
+#include "support/process_memory.h"
 #include "ui/theme.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <memory>
@@ -22,10 +26,11 @@ QString feedbackText(int count)
     for (int i = 0; i < count; ++i) {
         Json e = Json::object();
         e["id"] = i;
-        e["customer_name"] = "Guest " + std::to_string(i);
-        e["customer_phone"] = "98765" + std::to_string(10000 + i);
+        // Built through QString: GCC 12 warns falsely (-Wrestrict) on a literal + std::string at -O2.
+        e["customer_name"] = QStringLiteral("Guest %1").arg(i).toStdString();
+        e["customer_phone"] = QStringLiteral("98765%1").arg(10000 + i).toStdString();
         e["restaurant_name"] = "Spice Hub";
-        e["table_number"] = "T" + std::to_string(1 + i % 24);
+        e["table_number"] = QStringLiteral("T%1").arg(1 + i % 24).toStdString();
         e["comment"] = "The paneer was lovely but the service was a little slow tonight.";
         e["created_at"] = "2024-03-05T14:30:00.123456Z";
         e["food_rating"] = 1 + i % 5;
@@ -65,6 +70,7 @@ private Q_SLOTS:
     void showFirstCards();
     void decodeAndShow_data();
     void decodeAndShow();
+    void scrollPastEntries();
 
 private:
     // Shows entries in a fresh list and returns once its first cards are painted.
@@ -111,6 +117,9 @@ void BenchFeedbackList::decode_data()
     QTest::addColumn<int>("count");
     QTest::newRow("100") << 100;
     QTest::newRow("10000") << 10000;
+    // The figure; too slow for the sanitizer builds that run each benchmark once.
+    if (!qEnvironmentVariableIsSet("VORNEX_BENCH_ONCE"))
+        QTest::newRow("100000") << 100000;
 }
 
 void BenchFeedbackList::decode()
@@ -150,13 +159,58 @@ void BenchFeedbackList::decodeAndShow_data()
 void BenchFeedbackList::decodeAndShow()
 {
     QFETCH(int, count);
-    const QString text = feedbackText(count);
+    // From the answer's bytes, as the feedback request hands them over: text by the charset, then JSON.
+    Http::Response answer;
+    answer.status = 200;
+    answer.contentType = "application/json; charset=utf-8";
+    answer.body = feedbackText(count).toUtf8();
     bool shown = false;
     QBENCHMARK
     {
-        shown = show(std::make_shared<const Json>(JsonText::parse(text)));
+        shown = show(std::make_shared<const Json>(JsonText::parse(answer.text())));
     }
     QVERIFY(shown);
+}
+
+void BenchFeedbackList::scrollPastEntries()
+{
+    // Through 100,000 entries as a dragged scroll bar goes, a few pages read at each stop: what
+    // the list keeps for entries it has shown and left behind must stay out of its memory. Run
+    // once (ctest, sanitizer builds), a shorter list and fewer stops.
+    const bool once = qEnvironmentVariableIsSet("VORNEX_BENCH_ONCE");
+    const int count = once ? 10000 : 100000;
+    const int stops = once ? 30 : 300;
+    FeedbackCardList list(m_window.get());
+    list.setGeometry(m_window->rect());
+    list.setEntries(std::make_shared<const Json>(JsonText::parse(feedbackText(count))));
+    list.show();
+    QScrollBar *bar = list.verticalScrollBar();
+    std::size_t mostBuilt = 0;
+    long long residentAtTenth = -1;
+    for (int stop = 1; stop <= stops; ++stop) {
+        bar->setValue(int(qint64(bar->maximum()) * stop / stops));
+        for (int page = 0; page < 3; ++page) {
+            // As the event loop would: paint, and delete the cards let go of.
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            mostBuilt = std::max(mostBuilt, list.builtIndices().size());
+            bar->setValue(bar->value() + bar->pageStep());
+        }
+        if (stop == stops / 10)
+            residentAtTenth = testsupport::processMemoryKb("VmRSS");
+    }
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // It reached the last entry with a bounded number of card widgets.
+    const std::vector<int> built = list.builtIndices();
+    QVERIFY(!built.empty());
+    QCOMPARE(built.back(), count - 1);
+    QVERIFY2(mostBuilt < 60, qPrintable(QString::number(mostBuilt)));
+    const long long residentAtEnd = testsupport::processMemoryKb("VmRSS");
+    if (residentAtTenth >= 0 && residentAtEnd >= 0) {
+        qInfo("resident memory growth from a tenth of the way to the end of %d entries: %lld KB", count,
+            residentAtEnd - residentAtTenth);
+    }
 }
 
 int main(int argc, char **argv)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../support/process_memory.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
@@ -7,8 +9,9 @@
 #include <chrono>
 #include <cstdio>
 
-// Quits the application after the first paint of a widget of class className, printing the
-// milliseconds since the launch stamp the caller passed (VORNEX_LAUNCH_NS, wall clock in ns).
+// Quits the application after the first paint of a widget of class className, printing one line:
+// the milliseconds since the launch stamp the caller passed (VORNEX_LAUNCH_NS, wall clock in ns)
+// and the peak resident memory in KB up to that paint (-1 where the kernel does not report it).
 class FirstPaintQuit : public QObject
 {
 public:
@@ -25,7 +28,7 @@ protected:
             const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                 std::chrono::system_clock::now().time_since_epoch())
                                    .count();
-            std::printf("%.1f\n", double(now - launched) / 1e6);
+            std::printf("%.1f %lld\n", double(now - launched) / 1e6, testsupport::processMemoryKb("VmHWM"));
             std::fflush(stdout);
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         }
