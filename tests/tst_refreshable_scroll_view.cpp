@@ -41,6 +41,8 @@ class TestRefreshableScrollView : public QObject
 private Q_SLOTS:
     void pullRefreshesOnceUntilDone();
     void nestedScrollingDoesNotPull();
+    void indicatorStandsAboveTheContent_data();
+    void indicatorStandsAboveTheContent();
 };
 
 void TestRefreshableScrollView::pullRefreshesOnceUntilDone()
@@ -98,6 +100,67 @@ void TestRefreshableScrollView::nestedScrollingDoesNotPull()
     QApplication::sendEvent(view->viewport(), &event);
     QCOMPARE(calls, 0);
     QVERIFY(!view->isRefreshing());
+}
+
+void TestRefreshableScrollView::indicatorStandsAboveTheContent_data()
+{
+    QTest::addColumn<int>("wheelDelta"); // 0: F5
+    QTest::addColumn<bool>("scrolledDown");
+    QTest::addColumn<bool>("refreshing");
+    QTest::newRow("half a pull") << 120 << false << false;
+    QTest::newRow("wheel pull refreshing") << 300 << false << true;
+    QTest::newRow("F5 refreshing") << 0 << false << true;
+    QTest::newRow("F5 far down the list") << 0 << true << true;
+}
+
+// The indicator takes a band of its own: the figures and rows move down below it, never under it.
+void TestRefreshableScrollView::indicatorStandsAboveTheContent()
+{
+    QFETCH(int, wheelDelta);
+    QFETCH(bool, scrolledDown);
+    QFETCH(bool, refreshing);
+    Gate gate;
+    int calls = 0;
+    testsupport::TestHost host;
+    auto *figures = new QLabel(QStringLiteral("Total Members 120"));
+    figures->setMinimumHeight(60);
+    auto *view = host.push(new RefreshableScrollView([&gate, &calls] { return waitAtGate(&gate, &calls); }, {figures}));
+    view->setRowDelegate(
+        40, [](QWidget *parent) { return new QLabel(parent); },
+        [](QWidget *row, int index) { static_cast<QLabel *>(row)->setText(QString::number(index)); });
+    view->resetRows(200);
+    testsupport::TestHost::settle();
+    const auto topOf = [view](QWidget *w) { return w->mapTo(view->viewport(), QPoint(0, 0)).y(); };
+    const int figuresTop = topOf(figures);
+    if (scrolledDown)
+        QTest::keyClick(view, Qt::Key_End);
+
+    if (wheelDelta > 0)
+        wheel(view->viewport(), wheelDelta);
+    else
+        QTest::keyClick(view, Qt::Key_F5);
+    testsupport::TestHost::settle();
+    QCOMPARE(view->isRefreshing(), refreshing);
+
+    auto *indicator = view->findChild<QWidget *>(QStringLiteral("busyIndicator"));
+    QVERIFY(indicator && indicator->isVisible());
+    const QRect spinner(
+        indicator->mapTo(view, QPoint(0, 0)) - view->viewport()->mapTo(view, QPoint(0, 0)), indicator->size());
+    QVERIFY2(!(spinner & view->viewport()->rect()).isEmpty(), "the indicator is in view");
+    QVERIFY(topOf(figures) > figuresTop);
+    // The figures above the rows, and every row in view.
+    const QList<QWidget *> content = view->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (const QWidget *w : content) {
+        if (w == indicator || !w->isVisible())
+            continue;
+        QVERIFY2(w->y() > spinner.bottom(),
+            qPrintable(QStringLiteral("indicator over a view at y %1").arg(w->y())));
+    }
+
+    Q_EMIT gate.open();
+    QTRY_VERIFY(!view->isRefreshing());
+    QTRY_VERIFY(!indicator->isVisible());
+    QTRY_COMPARE(topOf(figures), figuresTop);
 }
 
 QTEST_MAIN(TestRefreshableScrollView)

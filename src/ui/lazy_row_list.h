@@ -43,6 +43,8 @@ protected:
     bool viewportEvent(QEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // How far the column is scrolled: its pixel at the top of the view.
+    qint64 offset() const;
 
 private:
     struct BoundRow
@@ -53,7 +55,6 @@ private:
 
     qint64 rowTop(int index) const;
     qint64 contentHeight() const;
-    qint64 offset() const;
     void updateExtent();
     void placeContent();
     void dropRows();

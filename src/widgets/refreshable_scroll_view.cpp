@@ -9,16 +9,25 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+namespace {
+
+constexpr int margin = 16;
+// The indicator's band: the indicator with a little space above and below it.
+constexpr int bandGap = 8;
+constexpr int fullBand = RefreshableScrollView::indicatorSize + 2 * bandGap;
+
+} // namespace
+
 RefreshableScrollView::RefreshableScrollView(RefreshAction onRefresh, QList<QWidget *> children, QWidget *parent)
     : LazyRowList(parent)
     , m_onRefresh(std::move(onRefresh))
     , m_content(new QWidget)
     , m_layout(new QVBoxLayout(m_content))
-    , m_indicator(new BusyIndicator(this, 36, 2.5))
+    , m_indicator(new BusyIndicator(viewport(), indicatorSize, 2.5))
 {
     setObjectName(QStringLiteral("refreshableScrollView"));
     setFocusPolicy(Qt::StrongFocus);
-    setContentMargins(QMargins(16, 16, 16, 16));
+    setContentMargins(QMargins(margin, margin, margin, margin));
     setSpacing(12);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(12);
@@ -103,12 +112,15 @@ bool RefreshableScrollView::viewportEvent(QEvent *event)
     default:
         break;
     }
-    return LazyRowList::viewportEvent(event);
+    const bool handled = LazyRowList::viewportEvent(event);
+    if (event->type() == QEvent::Resize)
+        placeIndicator();
+    return handled;
 }
 
-void RefreshableScrollView::resizeEvent(QResizeEvent *event)
+void RefreshableScrollView::scrollContentsBy(int dx, int dy)
 {
-    LazyRowList::resizeEvent(event);
+    LazyRowList::scrollContentsBy(dx, dy);
     placeIndicator();
 }
 
@@ -134,6 +146,8 @@ void RefreshableScrollView::resetPull()
 QCoro::Task<> RefreshableScrollView::_refresh()
 {
     m_refreshing = true;
+    // F5 far down the list: bring the indicator's band into view.
+    verticalScrollBar()->setValue(verticalScrollBar()->minimum());
     placeIndicator();
     QPointer<RefreshableScrollView> self(this);
     try {
@@ -148,11 +162,24 @@ QCoro::Task<> RefreshableScrollView::_refresh()
     placeIndicator();
 }
 
+int RefreshableScrollView::bandHeight() const
+{
+    if (m_refreshing)
+        return fullBand;
+    // The band opens with the pull and is whole at the refresh distance.
+    return std::min(m_pull, refreshDistance) * fullBand / refreshDistance;
+}
+
 void RefreshableScrollView::placeIndicator()
 {
-    const bool pulling = m_pull > 0 && !m_refreshing;
-    m_indicator->setVisible(m_refreshing || pulling);
-    const int top = m_refreshing ? 16 : std::min(m_pull, refreshDistance) / 3;
-    m_indicator->move((width() - m_indicator->width()) / 2, top);
-    m_indicator->raise();
+    const int band = bandHeight();
+    if (band != m_band) {
+        m_band = band;
+        setContentMargins(QMargins(margin, margin + band, margin, margin));
+    }
+    m_indicator->setVisible(band > 0);
+    // The indicator's bottom stays a gap above the content's top: it slides in with the band.
+    const qint64 bottom = margin + band - bandGap - offset();
+    m_indicator->setGeometry((viewport()->width() - indicatorSize) / 2,
+        int(std::max<qint64>(bottom, -1) - indicatorSize), indicatorSize, indicatorSize);
 }

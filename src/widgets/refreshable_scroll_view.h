@@ -13,13 +13,15 @@ class QVBoxLayout;
 
 // A vertical list that refreshes when pulled down from its top: by the mouse wheel or touchpad,
 // by dragging the list down, or with F5. A refresh indicator stays until the operation completes;
-// a pull while it runs starts nothing. Its children stand in a column above the lazily built rows.
+// a pull while it runs starts nothing. The indicator has a band of its own above the content, which
+// moves down to make room for it. Its children stand in a column above the lazily built rows.
 class RefreshableScrollView : public LazyRowList
 {
     Q_OBJECT
 public:
     using RefreshAction = std::function<QCoro::Task<>()>;
     static constexpr int refreshDistance = 80;
+    static constexpr int indicatorSize = 36;
 
     explicit RefreshableScrollView(RefreshAction onRefresh, QList<QWidget *> children = {}, QWidget *parent = nullptr);
 
@@ -33,13 +35,14 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool viewportEvent(QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     void addPull(int pixels);
     void resetPull();
     QCoro::Task<> _refresh();
     bool atTop() const;
+    int bandHeight() const;
     void placeIndicator();
 
     RefreshAction m_onRefresh;
@@ -49,5 +52,6 @@ private:
     QTimer m_pullReset;
     int m_pull = 0;
     int m_dragStartY = -1;
+    int m_band = 0;
     bool m_refreshing = false;
 };
