@@ -190,6 +190,9 @@ public:
                 if (variant.theme != mode)
                     continue;
                 m_window->resize(variant.size);
+                // The pointer rests on the title bar's empty right end, so that no button shows
+                // the hover of the last click.
+                QTest::mouseMove(m_window.get(), QPoint(variant.size.width() - 4, 28));
                 QTest::qWait(250);
                 const QString file = QStringLiteral("%1-%2-%3").arg(themeName(mode), sizeName(variant.size), name);
                 if (!m_window->grab().save(m_out + QLatin1Char('/') + file + QStringLiteral(".png")))
