@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 using FeedbackFormat::CardData;
@@ -114,6 +115,13 @@ void FeedbackCard::bind(int index, const CardData &data)
         const QPalette labels = m_tone == CardTone::Default ? QPalette() : textColours;
         for (QLabel *label : findChildren<QLabel *>())
             label->setPalette(labels);
+        // The screen's sheet gives buttons on a light card their light-theme look in both themes;
+        // a sheet reads a changed property only when the widget is polished again.
+        setProperty("lightCard", m_tone != CardTone::Default);
+        for (QPushButton *button : {m_order, m_winBack}) {
+            button->style()->unpolish(button);
+            button->style()->polish(button);
+        }
         update();
     }
 }
