@@ -1,6 +1,7 @@
 // What a feedback card derives from its entry: dates in local and UTC form, colours, verdicts,
 // the integer readings of the win-back dialog, and the texts of the order-details sheet.
 
+#include "core/emoji_text.h"
 #include "core/feedback_format.h"
 #include "support/time_zone.h"
 
@@ -26,8 +27,8 @@ private Q_SLOTS:
     void integerReadings();
     void cardTexts_data();
     void cardTexts();
-    void verdictMarkup_data();
-    void verdictMarkup();
+    void colourEmojiMarkup_data();
+    void colourEmojiMarkup();
     void orderTexts_data();
     void orderTexts();
 };
@@ -288,23 +289,29 @@ void TestFeedbackFormat::cardTexts()
         QCOMPARE(card.feedbackTime, QStringLiteral("2024-03-05 14:30:00.000Z"));
 }
 
-void TestFeedbackFormat::verdictMarkup_data()
+// Verdicts and legend labels: a leading emoji in the colour font, whatever text fonts also have it.
+void TestFeedbackFormat::colourEmojiMarkup_data()
 {
-    QTest::addColumn<QString>("verdict");
+    QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("html");
 
     const QString span = QStringLiteral("<span style=\"font-family:'Noto Color Emoji'\">");
     QTest::newRow("attention") << "⚠️ Needs Attention" << span + "⚠️</span> Needs Attention";
     QTest::newRow("excellent") << "✅ Excellent" << span + "✅</span> Excellent";
+    QTest::newRow("neutral face") << "😐 Neutral" << span + "😐</span> Neutral";
     QTest::newRow("no space") << "🙂" << span + "🙂</span>";
     QTest::newRow("markup escaped") << "<b> & <i>" << span + "&lt;b&gt;</span> &amp; &lt;i&gt;";
+    QTest::newRow("no emoji") << "Food" << "Food";
+    QTest::newRow("digit first") << "4 & up" << "4 &amp; up";
+    QTest::newRow("accented letter first") << "Élan <b>" << "Élan &lt;b&gt;";
+    QTest::newRow("empty") << "" << "";
 }
 
-void TestFeedbackFormat::verdictMarkup()
+void TestFeedbackFormat::colourEmojiMarkup()
 {
-    QFETCH(QString, verdict);
+    QFETCH(QString, text);
     QFETCH(QString, html);
-    QCOMPARE(verdictRichText(verdict), html);
+    QCOMPARE(EmojiText::colourRichText(text), html);
 }
 
 void TestFeedbackFormat::orderTexts_data()

@@ -302,15 +302,6 @@ CardData cardData(const Json &entry)
     return card;
 }
 
-QString verdictRichText(const QString &verdict)
-{
-    const qsizetype space = verdict.indexOf(QLatin1Char(' '));
-    const QString emoji = verdict.left(space);
-    const QString words = space < 0 ? QString() : verdict.mid(space);
-    return QStringLiteral("<span style=\"font-family:'Noto Color Emoji'\">") + emoji.toHtmlEscaped()
-        + QStringLiteral("</span>") + words.toHtmlEscaped();
-}
-
 OrderLineTexts orderLineTexts(const Json &item)
 {
     using JsonText::member;

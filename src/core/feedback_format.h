@@ -69,10 +69,6 @@ struct CardData
 
 CardData cardData(const Json &entry);
 
-// A verdict as rich text, its leading emoji in the colour emoji font: Qt ignores the emoji
-// variation selector, so "⚠️" would otherwise come out as a monochrome glyph. The rest is escaped.
-QString verdictRichText(const QString &verdict);
-
 // What one line of an order shows, as label texts.
 struct OrderLineTexts
 {

@@ -1,5 +1,7 @@
 #include "screens/analytics/legend_item.h"
 
+#include "core/emoji_text.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -47,8 +49,11 @@ LegendItem::LegendItem(const QColor &colour, const QString &label, Mark mark, QW
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     row->addWidget(new Swatch(colour, mark == Mark::Dot, this), 0, Qt::AlignVCenter);
-    auto *text = new QLabel(label, this);
+    // A face or hand before the word keeps its colours, as the dots do.
+    auto *text = new QLabel(EmojiText::colourRichText(label), this);
     text->setObjectName(QStringLiteral("legendLabel"));
+    text->setTextFormat(Qt::RichText);
+    text->setAccessibleName(label);
     row->addWidget(text, 0, Qt::AlignVCenter);
 }
 

@@ -1,5 +1,6 @@
 #include "screens/feedback/feedback_card.h"
 
+#include "core/emoji_text.h"
 #include "screens/feedback/feedback_labels.h"
 #include "ui/card_frame.h"
 
@@ -98,9 +99,9 @@ void FeedbackCard::bind(int index, const CardData &data)
     setPlainText(m_date, data.date);
     setPlainText(m_food, data.food);
     setPlainText(m_service, data.service);
-    m_foodVerdict->setText(FeedbackFormat::verdictRichText(data.foodVerdict));
+    m_foodVerdict->setText(EmojiText::colourRichText(data.foodVerdict));
     m_foodVerdict->setAccessibleName(data.foodVerdict);
-    m_serviceVerdict->setText(FeedbackFormat::verdictRichText(data.serviceVerdict));
+    m_serviceVerdict->setText(EmojiText::colourRichText(data.serviceVerdict));
     m_serviceVerdict->setAccessibleName(data.serviceVerdict);
     m_winBack->setVisible(data.winBack);
     if (data.tone != m_tone) {
