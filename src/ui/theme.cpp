@@ -84,8 +84,11 @@ InverseSurface inverseSurface(ThemeMode mode)
     return {QColor(0xE8, 0xE8, 0xE8), QColor(0x21, 0x21, 0x21)};
 }
 
-QString styleSheet()
+QString styleSheet(ThemeMode mode)
 {
+    const bool light = mode == ThemeMode::Light;
+    // Other tabs: quieter than the current one, still readable (4.5:1) on the window colour.
+    const QString otherTab = light ? QStringLiteral("#616161") : QStringLiteral("#BDBDBD");
     return QStringLiteral(R"(
 QPushButton[role="primary"] {
     background: palette(highlight); color: palette(highlighted-text);
@@ -105,7 +108,13 @@ QLineEdit:focus, QPlainTextEdit:focus { border: 2px solid palette(highlight); pa
 QLineEdit[invalid="true"] { border: 2px solid #D32F2F; padding: 6px 8px; }
 QLabel[role="fieldError"] { color: #D32F2F; font-size: 12px; }
 QLabel[role="fieldLabel"] { color: palette(placeholder-text); font-size: 12px; }
-)");
+QTabBar::tab {
+    background: transparent; color: %1; border: none;
+    border-bottom: 3px solid transparent; padding: 10px 16px 7px 16px;
+}
+QTabBar::tab:hover:!selected { color: palette(window-text); }
+QTabBar::tab:selected { color: palette(window-text); font-weight: 700; border-bottom: 3px solid palette(link); }
+)").arg(otherTab);
 }
 
 void apply(ThemeMode mode)
@@ -114,7 +123,7 @@ void apply(ThemeMode mode)
         QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setPalette(palette(mode));
     // Re-set so that palette() references in the sheet pick up the new colours.
-    qApp->setStyleSheet(styleSheet());
+    qApp->setStyleSheet(styleSheet(mode));
 }
 
 bool isDark(const QWidget *widget)

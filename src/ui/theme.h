@@ -37,7 +37,7 @@ struct InverseSurface
     QColor text;
 };
 InverseSurface inverseSurface(ThemeMode mode);
-QString styleSheet();
+QString styleSheet(ThemeMode mode);
 // Fusion style with our palette on the whole application.
 void apply(ThemeMode mode);
 bool isDark(const QWidget *widget);
