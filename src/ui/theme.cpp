@@ -87,6 +87,8 @@ InverseSurface inverseSurface(ThemeMode mode)
 QString styleSheet(ThemeMode mode)
 {
     const bool light = mode == ThemeMode::Light;
+    const QString arrowImage
+        = light ? QStringLiteral(":/theme/arrow_drop_down_light.svg") : QStringLiteral(":/theme/arrow_drop_down_dark.svg");
     // Other tabs: quieter than the current one, still readable (4.5:1) on the window colour.
     const QString otherTab = light ? QStringLiteral("#616161") : QStringLiteral("#BDBDBD");
     return QStringLiteral(R"(
@@ -108,13 +110,18 @@ QLineEdit:focus, QPlainTextEdit:focus { border: 2px solid palette(highlight); pa
 QLineEdit[invalid="true"] { border: 2px solid #D32F2F; padding: 6px 8px; }
 QLabel[role="fieldError"] { color: #D32F2F; font-size: 12px; }
 QLabel[role="fieldLabel"] { color: palette(placeholder-text); font-size: 12px; }
+QComboBox { padding-right: 32px; }
+QComboBox::drop-down {
+    subcontrol-origin: padding; subcontrol-position: center right; width: 30px; border: none;
+}
+QComboBox::down-arrow { image: url(%1); width: 24px; height: 24px; }
 QTabBar::tab {
-    background: transparent; color: %1; border: none;
+    background: transparent; color: %2; border: none;
     border-bottom: 3px solid transparent; padding: 10px 16px 7px 16px;
 }
 QTabBar::tab:hover:!selected { color: palette(window-text); }
 QTabBar::tab:selected { color: palette(window-text); font-weight: 700; border-bottom: 3px solid palette(link); }
-)").arg(otherTab);
+)").arg(arrowImage, otherTab);
 }
 
 void apply(ThemeMode mode)
