@@ -11,6 +11,7 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -72,6 +73,9 @@ AnalyticsChartView *AnalyticsChartView::lineChart(const QString &accessibleName,
     }
     if (yMax) {
         yAxis->setRange(0, *yMax);
+        // Ratings are whole numbers: one mark per rating, each labelled without decimals.
+        if (*yMax >= 1 && *yMax <= 10 && *yMax == std::floor(*yMax))
+            yAxis->setTickCount(int(*yMax) + 1);
     } else {
         yAxis->setRange(0, top > 0 ? top : 1);
         yAxis->applyNiceNumbers();
