@@ -52,7 +52,8 @@ median() {
     awk -v c="$2" '$c != "" {print $c}' "$1" | sort -n | awk '{a[NR]=$1} END {if (NR) print a[int((NR+1)/2)]}'
 }
 
-# A QBENCHMARK figure in ms: <csv> <function> [tag]; the median of -median runs, as QtTest reports it.
+# A QBENCHMARK figure in ms: <csv> <function> [tag], the median of -median runs as QtTest reports it;
+# without a tag, the slowest of the function's data rows.
 bench_ms() {
     awk -F, -v f="\"$2\"" -v t="\"${3:-}\"" '$1 == f && ($2 == t || t == "\"\"") {print $4}' "$1" | sort -n | tail -n 1
 }
