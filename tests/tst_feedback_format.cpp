@@ -301,10 +301,10 @@ void TestFeedbackFormat::colourEmojiMarkup_data()
     QTest::newRow("neutral face") << "😐 Neutral" << span + "😐</span> Neutral";
     QTest::newRow("no space") << "🙂" << span + "🙂</span>";
     QTest::newRow("markup escaped") << "<b> & <i>" << span + "&lt;b&gt;</span> &amp; &lt;i&gt;";
-    QTest::newRow("no emoji") << "Food" << "Food";
-    QTest::newRow("digit first") << "4 & up" << "4 &amp; up";
-    QTest::newRow("accented letter first") << "Élan <b>" << "Élan &lt;b&gt;";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("no emoji") << "Food" << QStringLiteral("Food");
+    QTest::newRow("digit first") << "4 & up" << QStringLiteral("4 &amp; up");
+    QTest::newRow("accented letter first") << "Élan <b>" << QStringLiteral("Élan &lt;b&gt;");
+    QTest::newRow("empty") << "" << QString();
 }
 
 void TestFeedbackFormat::colourEmojiMarkup()

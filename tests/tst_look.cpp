@@ -51,8 +51,8 @@ constexpr double markContrast = 3.0; // WCAG AA, graphical objects
 Json feedbackEntry(const std::string &name, int food, int service)
 {
     return Json{{"customer_name", name}, {"customer_phone", "98765"}, {"restaurant_name", "Spice Hub"},
-        {"table_number", "T1"}, {"comment", "Cold naan"}, {"created_at", "2024-03-05T14:30:00Z"},
-        {"food_rating", food}, {"service_rating", service}};
+        {"table_number", "T1"}, {"comment", "Cold naan"}, {"created_at", "2024-03-05T14:30:00Z"}, {"food_rating", food},
+        {"service_rating", service}};
 }
 
 // Where a label's words are drawn: for a verdict, the words after its emoji (the emoji is a
@@ -84,8 +84,8 @@ void checkTextContrast(QWidget *card)
         const double ratio = contrastRatio(text, background);
         QVERIFY2(ratio >= textContrast,
             qPrintable(QStringLiteral("%1 \"%2\": %3 on %4 is %5:1")
-                    .arg(label->objectName(), label->accessibleName(), text.name(), background.name())
-                    .arg(ratio, 0, 'f', 2)));
+                           .arg(label->objectName(), label->accessibleName(), text.name(), background.name())
+                           .arg(ratio, 0, 'f', 2)));
         ++checked;
     }
     for (QPushButton *button : card->findChildren<QPushButton *>()) {
@@ -98,8 +98,8 @@ void checkTextContrast(QWidget *card)
         const double ratio = contrastRatio(text, background);
         QVERIFY2(ratio >= textContrast,
             qPrintable(QStringLiteral("button \"%1\": %2 on %3 is %4:1")
-                    .arg(button->text(), text.name(), background.name())
-                    .arg(ratio, 0, 'f', 2)));
+                           .arg(button->text(), text.name(), background.name())
+                           .arg(ratio, 0, 'f', 2)));
         // Light-styled, as on a light card in the light theme.
         QVERIFY2(relativeLuminance(background) > 0.35,
             qPrintable(QStringLiteral("button \"%1\" is dark: %2").arg(button->text(), background.name())));

@@ -153,8 +153,7 @@ void TestRefreshableScrollView::indicatorStandsAboveTheContent()
     for (const QWidget *w : content) {
         if (w == indicator || !w->isVisible())
             continue;
-        QVERIFY2(w->y() > spinner.bottom(),
-            qPrintable(QStringLiteral("indicator over a view at y %1").arg(w->y())));
+        QVERIFY2(w->y() > spinner.bottom(), qPrintable(QStringLiteral("indicator over a view at y %1").arg(w->y())));
     }
 
     Q_EMIT gate.open();

@@ -87,8 +87,8 @@ InverseSurface inverseSurface(ThemeMode mode)
 QString styleSheet(ThemeMode mode)
 {
     const bool light = mode == ThemeMode::Light;
-    const QString arrowImage
-        = light ? QStringLiteral(":/theme/arrow_drop_down_light.svg") : QStringLiteral(":/theme/arrow_drop_down_dark.svg");
+    const QString arrowImage = light ? QStringLiteral(":/theme/arrow_drop_down_light.svg")
+                                     : QStringLiteral(":/theme/arrow_drop_down_dark.svg");
     // Other tabs: quieter than the current one, still readable (4.5:1) on the window colour.
     const QString otherTab = light ? QStringLiteral("#616161") : QStringLiteral("#BDBDBD");
     return QStringLiteral(R"(
@@ -121,7 +121,8 @@ QTabBar::tab {
 }
 QTabBar::tab:hover:!selected { color: palette(window-text); }
 QTabBar::tab:selected { color: palette(window-text); font-weight: 700; border-bottom: 3px solid palette(link); }
-)").arg(arrowImage, otherTab);
+)")
+        .arg(arrowImage, otherTab);
 }
 
 void apply(ThemeMode mode)
