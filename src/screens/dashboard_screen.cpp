@@ -19,7 +19,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <functional>
 
 namespace {
@@ -94,68 +93,40 @@ private:
     QColor m_color;
 };
 
-// Square tiles with gaps of 16 in two columns, as tall as the width demands. Where two columns
-// would need scrolling but a wider row of tiles fits the window without it, up to four columns,
-// so that a large window shows every tile at once rather than a narrow strip in its middle.
+// Two columns of square tiles with gaps of 16; the grid is as tall as its width demands.
 class TileGrid : public QWidget
 {
 public:
     using QWidget::QWidget;
     static constexpr int gap = 16;
-    static constexpr int maxTile = 240;
-    // The smallest tile worth a third or fourth column; below it two columns scroll.
-    static constexpr int minWideTile = 150;
+    static constexpr int maxTile = 200;
 
     void addTile(QWidget *tile) { m_tiles << tile; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override
     {
-        const Arrangement a = arrangement(w);
-        return gridHeight(a.columns, a.tile);
+        const int tile = tileSize(w);
+        const int rows = (int(m_tiles.size()) + 1) / 2;
+        return rows * tile + (rows + 1) * gap;
     }
-    QSize sizeHint() const override { return {2 * maxTile + 3 * gap, gridHeight(2, maxTile)}; }
+    QSize sizeHint() const override { return {2 * maxTile + 3 * gap, heightForWidth(2 * maxTile + 3 * gap)}; }
 
 protected:
     void resizeEvent(QResizeEvent *) override
     {
-        const Arrangement a = arrangement(width());
-        const int left = (width() - (a.columns * a.tile + (a.columns - 1) * gap)) / 2;
+        const int tile = tileSize(width());
+        const int left = (width() - (2 * tile + gap)) / 2;
         for (int i = 0; i < m_tiles.size(); ++i) {
-            const int row = i / a.columns;
-            const int col = i % a.columns;
-            m_tiles[i]->setGeometry(left + col * (a.tile + gap), gap + row * (a.tile + gap), a.tile, a.tile);
+            const int row = i / 2;
+            const int col = i % 2;
+            m_tiles[i]->setGeometry(left + col * (tile + gap), gap + row * (tile + gap), tile, tile);
         }
-        setMinimumHeight(gridHeight(a.columns, a.tile));
+        setMinimumHeight(heightForWidth(width()));
     }
 
 private:
-    struct Arrangement
-    {
-        int columns;
-        int tile;
-    };
-
-    int gridHeight(int columns, int tile) const
-    {
-        const int rows = (int(m_tiles.size()) + columns - 1) / columns;
-        return rows * tile + (rows + 1) * gap;
-    }
-
-    // The fewest columns (two at least) whose tiles fit the visible height; two when none does.
-    Arrangement arrangement(int w) const
-    {
-        const int visibleHeight = parentWidget() ? parentWidget()->height() : 0;
-        for (int columns = 2; columns <= 4; ++columns) {
-            const int tile = std::min((w - (columns + 1) * gap) / columns, maxTile);
-            if (columns > 2 && tile < minWideTile)
-                break;
-            if (tile > 0 && gridHeight(columns, tile) <= visibleHeight)
-                return {columns, tile};
-        }
-        return {2, std::clamp((w - 3 * gap) / 2, 60, maxTile)};
-    }
-
+    static int tileSize(int w) { return std::clamp((w - 3 * gap) / 2, 60, maxTile); }
     QList<QWidget *> m_tiles;
 };
 
