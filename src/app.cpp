@@ -104,8 +104,12 @@ void InitialScreenSelector::_build()
         m_content = new LoginScreen(this);
     else
         m_content = new DashboardScreen(*AuthService::role, this);
+    QWidget *own = m_content->focusWidget();
     m_stack->addWidget(m_content);
     m_stack->setCurrentWidget(m_content);
+    // The first screen takes the keyboard as a screen opened by navigation does.
+    if (Navigator::of(this) && Navigator::of(this)->top() == this)
+        Navigator::focusPage(m_content, own);
     Q_EMIT ready();
 }
 

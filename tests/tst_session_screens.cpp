@@ -516,7 +516,11 @@ void TestSessionScreens::selectorChoosesByStoredSession()
         QVERIFY(screen);
         QCOMPARE(screen->role(), role);
     } else {
-        QVERIFY(qobject_cast<LoginScreen *>(selector->content()));
+        auto *login = qobject_cast<LoginScreen *>(selector->content());
+        QVERIFY(login);
+        // The first screen has the keyboard: typing at once fills its first field.
+        QTest::keyClick(host.window->windowHandle(), Qt::Key_A);
+        QCOMPARE(field(login, QStringLiteral("Email"))->edit()->text(), QStringLiteral("a"));
     }
     QCOMPARE(console.lines().mid(console.lines().indexOf(QStringLiteral("Checking for update...")), 3),
         (QStringList{QStringLiteral("Checking for update..."), QStringLiteral("Updater disabled via .env"),

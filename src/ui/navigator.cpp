@@ -2,10 +2,12 @@
 
 #include "ui/app_bar.h"
 
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextEdit>
 
 namespace {
@@ -50,7 +52,7 @@ void Navigator::setRoutes(QHash<QString, RouteFactory> routes)
 void Navigator::push(QWidget *page)
 {
     addWidget(page);
-    show(page);
+    bringOnTop(page);
     Q_EMIT pagesChanged();
 }
 
@@ -60,7 +62,7 @@ bool Navigator::pop()
         return false;
     QWidget *page = currentWidget();
     removeWidget(page);
-    show(widget(count() - 1));
+    bringOnTop(widget(count() - 1));
     discard(page);
     Q_EMIT pagesChanged();
     return true;
@@ -70,7 +72,7 @@ void Navigator::replaceTop(QWidget *page)
 {
     QWidget *old = currentWidget();
     addWidget(page);
-    show(page);
+    bringOnTop(page);
     if (old) {
         removeWidget(old);
         discard(old);
@@ -93,7 +95,7 @@ bool Navigator::openNamedRemovingAll(const QString &route)
 void Navigator::resetTo(QWidget *page)
 {
     addWidget(page);
-    show(page);
+    bringOnTop(page);
     while (count() > 1) {
         QWidget *old = widget(0);
         removeWidget(old);
@@ -111,31 +113,46 @@ QWidget *Navigator::pageOf(const QWidget *widget) const
     return nullptr;
 }
 
-void Navigator::show(QWidget *page)
+void Navigator::bringOnTop(QWidget *page)
 {
     // What the page focused before it was shown (in its constructor, or when it was last on top).
     QPointer<QWidget> own = page->focusWidget();
     setCurrentWidget(page);
+    focusPage(page, own);
+}
+
+void Navigator::focusPage(QWidget *page, QWidget *own)
+{
     // A text field the page focused as it was shown keeps the keyboard.
     QWidget *now = QApplication::focusWidget();
     if (now && page->isAncestorOf(now) && isTextInput(now))
         return;
-    QWidget *target = own && own->isEnabled() && own->isVisibleTo(page) ? own.data() : firstFocusTarget(page);
+    QWidget *target
+        = own && page->isAncestorOf(own) && own->isEnabled() && own->isVisibleTo(page) ? own : firstFocusTarget(page);
     (target ? target : page)->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget *Navigator::firstFocusTarget(QWidget *page)
 {
     // The focus chain is the window's; only the page's own controls count.
+    QWidget *found = nullptr;
     QWidget *w = page;
     while ((w = w->nextInFocusChain()) != page) {
-        if (!page->isAncestorOf(w))
+        if (!page->isAncestorOf(w) || qobject_cast<QScrollBar *>(w))
             continue;
-        if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && w->isEnabled() && w->isVisibleTo(page)
-            && !inAppBar(w, page))
+        if (!(w->focusPolicy() & Qt::TabFocus) || w->focusProxy() || !w->isEnabled() || !w->isVisibleTo(page)
+            || inAppBar(w, page))
+            continue;
+        if (!found) {
+            found = w;
+            if (!qobject_cast<QAbstractScrollArea *>(w))
+                return w;
+        } else if (found->isAncestorOf(w)) {
+            // A scrolling page that holds a form starts at the form's first control.
             return w;
+        }
     }
-    return nullptr;
+    return found;
 }
 
 void Navigator::discard(QWidget *page)

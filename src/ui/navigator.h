@@ -35,15 +35,17 @@ public:
     QWidget *top() const { return currentWidget(); }
     // The page of the stack that contains widget, or nullptr.
     QWidget *pageOf(const QWidget *widget) const;
+    // Gives page, just shown, the keyboard: own (what the page focused before it was shown) when
+    // it still can take it, else the first control of its content (the title bar's buttons are
+    // skipped), else the page; a text field the page focused as it was shown keeps it.
+    static void focusPage(QWidget *page, QWidget *own);
 
 Q_SIGNALS:
     void pagesChanged();
 
 private:
-    // Makes page the current one and gives it the keyboard: a control the page focused itself
-    // keeps it, else the first control of its content (the title bar's buttons are skipped),
-    // else the page.
-    void show(QWidget *page);
+    // Makes page the current one and gives it the keyboard.
+    void bringOnTop(QWidget *page);
     static QWidget *firstFocusTarget(QWidget *page);
     void discard(QWidget *page);
     QHash<QString, RouteFactory> m_routes;
