@@ -4,6 +4,7 @@
 #include "app.h"
 #include "core/env_file.h"
 #include "core/secure_store.h"
+#include "outreach_test_helpers.h"
 #include "screens/analytics/analytics_frame.h"
 #include "screens/analytics/analytics_screen.h"
 #include "screens/dashboard_screen.h"
@@ -148,16 +149,7 @@ bool click(QWidget *widget)
     return true;
 }
 
-// Replaces a line edit's text by typing, as the user does.
-bool type(QLineEdit *edit, const QString &text)
-{
-    if (!edit || !edit->isVisible() || !edit->isEnabled())
-        return false;
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, text);
-    return edit->text() == text;
-}
+using outreach::type;
 
 QLineEdit *fieldEdit(QWidget *root, const QString &label)
 {
@@ -554,8 +546,8 @@ void TestJourneys::generateAndDownloadQrCard()
     QVERIFY(screen->payload()->startsWith(m_url + QStringLiteral("/web")));
 
     QVERIFY(click(screen->findChild<QPushButton *>(QStringLiteral("downloadButton"))));
-    const QString saved = QDir::toNativeSeparators(m_home.filePath(
-        QStringLiteral("Downloads/qr_%1_table_12.png").arg(screen->restaurantSlug())));
+    const QString saved = QDir::toNativeSeparators(
+        m_home.filePath(QStringLiteral("Downloads/qr_%1_table_12.png").arg(screen->restaurantSlug())));
     QTRY_VERIFY_WITH_TIMEOUT(m_messages.contains(QStringLiteral("Saved to: ") + saved), loadMs);
     const QImage png(saved);
     QVERIFY2(!png.isNull(), qPrintable(saved));
@@ -702,7 +694,8 @@ void TestJourneys::managerJourney()
     const QString newWaiterPassword = QStringLiteral("journey-pass-7");
     STEP(createWaiter(QStringLiteral("Journey Waiter"), newWaiter, newWaiterPassword));
     QVERIFY(Theme::isDark(page()));
-    QVERIFY2(!m_messages.join(QLatin1Char('\n')).contains(QStringLiteral("Failed")), qPrintable(m_messages.join(QLatin1Char('|'))));
+    QVERIFY2(!m_messages.join(QLatin1Char('\n')).contains(QStringLiteral("Failed")),
+        qPrintable(m_messages.join(QLatin1Char('|'))));
     STEP(logOut());
 
     // A restart opens the login page with the remembered credentials filled in.

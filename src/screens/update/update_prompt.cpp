@@ -91,15 +91,7 @@ QCoro::Task<> UpdatePrompt::_download()
     }
     if (m_dialog)
         m_dialog->closeDialog();
-    try {
-        co_await UpdateService::installWindowsExe(path);
-    } catch (const std::exception &e) {
-        error = displayTextOf(e);
-    } catch (...) {
-        error = QStringLiteral("unexpected error");
-    }
-    if (self && !error.isEmpty())
-        _fail(error);
+    co_await _install(path);
 }
 
 void UpdatePrompt::_offerInstall(const QString &path)
@@ -117,11 +109,15 @@ void UpdatePrompt::_offerInstall(const QString &path)
 
 QCoro::Task<> UpdatePrompt::_installNow()
 {
-    QPointer<UpdatePrompt> self(this);
     // Taken, so that the console's end does not start it a second time.
     const QString path = std::exchange(m_readyInstaller, QString());
-    if (path.isEmpty())
-        co_return;
+    if (!path.isEmpty())
+        co_await _install(path);
+}
+
+QCoro::Task<> UpdatePrompt::_install(const QString &path)
+{
+    QPointer<UpdatePrompt> self(this);
     QString error;
     try {
         co_await UpdateService::installWindowsExe(path);

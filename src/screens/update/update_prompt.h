@@ -41,6 +41,8 @@ private:
     // console closes or the user asks for it.
     void _offerInstall(const QString &path);
     QCoro::Task<> _installNow();
+    // Starts the verified installer; a failure shows in the prompt's error state.
+    QCoro::Task<> _install(const QString &path);
     void _installOnQuit();
     // Delete the file, close the dialog (mandatory or not), report, and give up.
     void _fail(const QString &errorText);
