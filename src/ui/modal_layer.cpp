@@ -1,5 +1,7 @@
 #include "ui/modal_layer.h"
 
+#include "ui/focus_chain.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QKeyEvent>
@@ -14,8 +16,7 @@ class ModalPanelAccessible : public QAccessibleWidget
 public:
     explicit ModalPanelAccessible(QWidget *panel)
         : QAccessibleWidget(panel, QAccessible::Dialog)
-    {
-    }
+    { }
 
     QAccessible::State state() const override
     {
@@ -106,15 +107,7 @@ void ModalLayer::closeDialog()
 // The panel's controls that Tab stops at, in the window's focus order.
 QList<QWidget *> ModalLayer::tabStops() const
 {
-    QList<QWidget *> stops;
-    if (!m_panel)
-        return stops;
-    for (QWidget *w = m_panel->nextInFocusChain(); w && w != m_panel; w = w->nextInFocusChain()) {
-        if (m_panel->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && w->isEnabled()
-            && w->isVisibleTo(m_panel))
-            stops.append(w);
-    }
-    return stops;
+    return FocusChain::tabStopsWithin(m_panel);
 }
 
 // Tab and Shift+Tab from any control of the panel arrive here (each widget hands them to its
@@ -131,8 +124,8 @@ bool ModalLayer::focusNextPrevChild(bool next)
         return true;
     }
     const qsizetype at = stops.indexOf(window()->focusWidget());
-    QWidget *target = at < 0 ? (next ? stops.first() : stops.last())
-                             : stops[(at + (next ? 1 : stops.size() - 1)) % stops.size()];
+    QWidget *target
+        = at < 0 ? (next ? stops.first() : stops.last()) : stops[(at + (next ? 1 : stops.size() - 1)) % stops.size()];
     target->setFocus(reason);
     return true;
 }

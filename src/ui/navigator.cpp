@@ -1,6 +1,7 @@
 #include "ui/navigator.h"
 
 #include "ui/app_bar.h"
+#include "ui/focus_chain.h"
 
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
@@ -134,14 +135,10 @@ void Navigator::focusPage(QWidget *page, QWidget *own)
 
 QWidget *Navigator::firstFocusTarget(QWidget *page)
 {
-    // The focus chain is the window's; only the page's own controls count.
     QWidget *found = nullptr;
-    QWidget *w = page;
-    while ((w = w->nextInFocusChain()) != page) {
-        if (!page->isAncestorOf(w) || qobject_cast<QScrollBar *>(w))
-            continue;
-        if (!(w->focusPolicy() & Qt::TabFocus) || w->focusProxy() || !w->isEnabled() || !w->isVisibleTo(page)
-            || inAppBar(w, page))
+    const QList<QWidget *> stops = FocusChain::tabStopsWithin(page);
+    for (QWidget *w : stops) {
+        if (qobject_cast<QScrollBar *>(w) || inAppBar(w, page))
             continue;
         if (!found) {
             found = w;
