@@ -149,16 +149,13 @@ QString downloadsParentFrom(
     return profile;
 }
 
-bool createDownloadsFolder(const QString &downloads)
+bool createDownloadsFolder(const QString &downloads, const std::optional<QString> &userProfile)
 {
 #ifdef Q_OS_WIN
     const bool windows = true;
 #else
     const bool windows = false;
 #endif
-    std::optional<QString> userProfile;
-    if (qEnvironmentVariableIsSet("USERPROFILE"))
-        userProfile = qEnvironmentVariable("USERPROFILE");
     const QString parent = downloadsParentFrom(windows, downloads, userProfile, QDir::homePath());
     if (parent.isEmpty() || !QFileInfo(parent).isDir())
         return false;

@@ -29,9 +29,9 @@ QString documentsFolder();
 // elsewhere (never the working directory, never a folder chain).
 QString downloadsParentFrom(
     bool windows, const QString &downloads, const std::optional<QString> &userProfile, const QString &homeFolder);
-// Creates downloads when it is missing and its parent, by the rule above, is an existing folder.
-// True when downloads is a folder afterwards.
-bool createDownloadsFolder(const QString &downloads);
+// Creates downloads when it is missing and its parent, by the rule above (with the USERPROFILE the
+// caller read), is an existing folder. True when downloads is a folder afterwards.
+bool createDownloadsFolder(const QString &downloads, const std::optional<QString> &userProfile);
 
 // How an installer is started: the file itself as the program, no arguments and no shell; off
 // Windows the file first gets its owner's execute permission.

@@ -240,8 +240,7 @@ QCoro::Task<> QRGeneratorScreen::_fetchRestaurantData()
             co_return;
         consoleLine(QStringLiteral("⬅️ /api/restaurants/me status: ") + QString::number(response.status));
         if (response.status != 200) {
-            consoleLine(QStringLiteral("⬅️ /api/restaurants/me body: ")
-                + QString::fromUtf8(response.body));
+            consoleLine(QStringLiteral("⬅️ /api/restaurants/me body: ") + QString::fromUtf8(response.body));
             throw ApiException(QStringLiteral("Failed to load restaurant info: ") + QString::number(response.status));
         }
         const QString body = response.text();
@@ -276,8 +275,7 @@ QCoro::Task<> QRGeneratorScreen::_fetchOutlets()
             co_return;
         consoleLine(QStringLiteral("⬅️ /api/outlets status: ") + QString::number(response.status));
         if (response.status != 200) {
-            consoleLine(QStringLiteral("⬅️ /api/outlets raw body: ")
-                + QString::fromUtf8(response.body));
+            consoleLine(QStringLiteral("⬅️ /api/outlets raw body: ") + QString::fromUtf8(response.body));
             throw ApiException(QStringLiteral("Failed to load outlets"));
         }
         const QString body = response.text();
@@ -410,7 +408,7 @@ void QRGeneratorScreen::_downloadSingleQR()
         const QString folder = QrExport::downloadsFolder(
             platform, userProfile, QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
         // A new account may have no Downloads folder yet: it is made in the user's own folder.
-        if (folder.isEmpty() || (!QFileInfo(folder).isDir() && !Platform::createDownloadsFolder(folder)))
+        if (folder.isEmpty() || (!QFileInfo(folder).isDir() && !Platform::createDownloadsFolder(folder, userProfile)))
             throw ApiException(QStringLiteral("Could not access Downloads folder"));
         const QString path
             = QrExport::joinPath(platform, folder, QrExport::qrExportFileName(m_restaurantSlug, m_tableText));
