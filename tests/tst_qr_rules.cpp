@@ -2,6 +2,7 @@
 // readings, export file names, the Downloads folder rules and the multipart upload body.
 
 #include "core/errors.h"
+#include "core/export_files.h"
 #include "core/platform.h"
 #include "core/qr_export_rules.h"
 #include "core/qr_multipart.h"
@@ -41,6 +42,8 @@ private Q_SLOTS:
     void selectableOutlets();
     void exportFileNames_data();
     void exportFileNames();
+    void numberedExportNames_data();
+    void numberedExportNames();
     void downloadsFolder_data();
     void downloadsFolder();
     void downloadsParent_data();
@@ -259,6 +262,32 @@ void TestQrRules::exportFileNames()
     QFETCH(QString, table);
     QFETCH(QString, name);
     QCOMPARE(QrExport::qrExportFileName(slug, table), name);
+}
+
+void TestQrRules::numberedExportNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("taken");
+    QTest::addColumn<QString>("free");
+    QTest::newRow("free at once") << "feedback_2026-12-17.csv" << QStringList() << "feedback_2026-12-17.csv";
+    QTest::newRow("second") << "feedback_2026-12-17.csv" << QStringList { "feedback_2026-12-17.csv" }
+                            << "feedback_2026-12-17 (2).csv";
+    QTest::newRow("gap is not filled before the first")
+        << "a.pdf" << QStringList { "a.pdf", "a (2).pdf", "a (4).pdf" } << "a (3).pdf";
+    QTest::newRow("last dot only") << "qr_spice.hub_tables.pdf" << QStringList { "qr_spice.hub_tables.pdf" }
+                                   << "qr_spice.hub_tables (2).pdf";
+    QTest::newRow("no extension") << "report" << QStringList { "report" } << "report (2)";
+    QTest::newRow("leading dot is the name") << ".csv" << QStringList { ".csv" } << ".csv (2)";
+    QTest::newRow("all taken") << "x.csv" << QStringList { "x.csv", "x (2).csv", "x (3).csv" } << "";
+}
+
+void TestQrRules::numberedExportNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, taken);
+    QFETCH(QString, free);
+    QCOMPARE(ExportFiles::firstFreeName(name, [&](const QString &candidate) { return taken.contains(candidate); }, 3),
+        free);
 }
 
 void TestQrRules::downloadsFolder_data()

@@ -3,8 +3,8 @@
 #include "core/console.h"
 #include "core/env_file.h"
 #include "core/errors.h"
+#include "core/export_files.h"
 #include "core/http.h"
-#include "core/platform.h"
 #include "core/qr_export_rules.h"
 #include "core/qr_files.h"
 #include "core/qr_multipart.h"
@@ -23,13 +23,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <algorithm>
@@ -401,17 +399,8 @@ void QRGeneratorScreen::_downloadSingleQR()
     if (!png)
         return;
     try {
-        const auto platform = QrExport::currentPlatform();
-        std::optional<QString> userProfile;
-        if (qEnvironmentVariableIsSet("USERPROFILE"))
-            userProfile = qEnvironmentVariable("USERPROFILE");
-        const QString folder = QrExport::downloadsFolder(
-            platform, userProfile, QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
-        // A new account may have no Downloads folder yet: it is made in the user's own folder.
-        if (folder.isEmpty() || (!QFileInfo(folder).isDir() && !Platform::createDownloadsFolder(folder, userProfile)))
-            throw ApiException(QStringLiteral("Could not access Downloads folder"));
-        const QString path
-            = QrExport::joinPath(platform, folder, QrExport::qrExportFileName(m_restaurantSlug, m_tableText));
+        const QString path = QrExport::joinPath(QrExport::currentPlatform(), ExportFiles::downloadsFolder(),
+            QrExport::qrExportFileName(m_restaurantSlug, m_tableText));
         QrFiles::writeReplacing(path, *png);
         _say(QStringLiteral("Saved to: ") + path);
     } catch (const std::exception &error) {
