@@ -7,7 +7,7 @@ BUILD_PKGS="cmake g++ make pkg-config qt6-base-dev libqt6opengl6-dev qt6-charts-
 qcoro-qt6-dev qtkeychain-qt6-dev nlohmann-json3-dev libqrcodegencpp-dev libcpp-httplib-dev \
 libzxing-dev zlib1g-dev clang libclang-rt-14-dev nsis g++-mingw-w64-x86-64"
 RUN_PKGS="libsecret-1-0 dbus gnome-keyring xvfb xauth fonts-noto-color-emoji \
-fonts-dejavu-core qt6-qpa-plugins"
+fonts-dejavu-core qt6-qpa-plugins poppler-utils"
 
 missing=""
 for p in $BUILD_PKGS $RUN_PKGS; do
