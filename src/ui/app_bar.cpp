@@ -69,6 +69,23 @@ QToolButton *AppBar::setLeadingAction(const QString &iconName, const QString &na
     return m_leading;
 }
 
+QToolButton *AppBar::addTextAction(const QString &text, const QString &objectName)
+{
+    auto *button = new QToolButton(this);
+    button->setObjectName(objectName);
+    button->setText(text);
+    button->setAccessibleName(text);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setAutoRaise(true);
+    button->setFixedHeight(36);
+    button->setCursor(Qt::PointingHandCursor);
+    // White on the bar in both themes; a disabled action fades.
+    button->setStyleSheet(QStringLiteral("QToolButton { color: white; border-radius: 18px; padding: 0 12px; }"
+                                         "QToolButton:disabled { color: rgba(255, 255, 255, 110); }"));
+    layout()->addWidget(button);
+    return button;
+}
+
 void AppBar::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);

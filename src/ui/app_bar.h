@@ -14,6 +14,8 @@ public:
 
     // Replaces the automatic back button with a custom leading button (icon name, accessible name).
     QToolButton *setLeadingAction(const QString &iconName, const QString &name);
+    // Adds a text button at the bar's end, after those added before; its name is its text.
+    QToolButton *addTextAction(const QString &text, const QString &objectName);
     QToolButton *backButton() const { return m_back; }
     QString title() const { return m_title->text(); }
 

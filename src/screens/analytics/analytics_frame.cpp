@@ -15,7 +15,8 @@ AnalyticsFrame::AnalyticsFrame(QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new AppBar(QStringLiteral("Analytics"), this));
+    m_appBar = new AppBar(QStringLiteral("Analytics"), this);
+    column->addWidget(m_appBar);
 
     m_tabs = new QTabBar(this);
     m_tabs->setObjectName(QStringLiteral("analyticsTabBar"));

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QWidget>
 
+class AppBar;
 class QStackedWidget;
 class QTabBar;
 
@@ -23,6 +24,7 @@ public:
 
     Body body() const { return m_bodyState; }
     QTabBar *tabBar() const { return m_tabs; }
+    AppBar *appBar() const { return m_appBar; }
     // The page of the current tab, or nullptr while no pages are shown.
     QWidget *currentPage() const;
 
@@ -32,6 +34,7 @@ Q_SIGNALS:
 private:
     void setBody(Body body);
 
+    AppBar *m_appBar;
     QTabBar *m_tabs;
     QStackedWidget *m_body;
     QWidget *m_busyPage;

@@ -1,17 +1,31 @@
 #include "screens/analytics/analytics_screen.h"
 
 #include "core/analytics_reports.h"
+#include "core/export_files.h"
+#include "core/failure_text.h"
+#include "core/report_layout.h"
 #include "screens/analytics/analytics_frame.h"
+#include "screens/analytics/analytics_report_painter.h"
 #include "screens/analytics/comments_page.h"
 #include "screens/analytics/error_placeholder.h"
 #include "screens/analytics/ratings_page.h"
 #include "screens/analytics/sentiment_page.h"
 #include "screens/analytics/trends_page.h"
 #include "services/analytics_fetch.h"
+#include "ui/app_bar.h"
+#include "ui/message_bar.h"
 #include "ui/navigator.h"
+#include "ui/page_output.h"
 
+#include <QDateTime>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 
 AnalyticsScreen::AnalyticsScreen(QWidget *parent)
     : QWidget(parent)
@@ -22,6 +36,19 @@ AnalyticsScreen::AnalyticsScreen(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_frame);
     connect(m_frame, &AnalyticsFrame::retryRequested, this, &AnalyticsScreen::_retryAll);
+
+    m_exportButton = m_frame->appBar()->addTextAction(QStringLiteral("Export PDF"), QStringLiteral("exportPdfButton"));
+    m_printButton = m_frame->appBar()->addTextAction(QStringLiteral("Print…"), QStringLiteral("printButton"));
+    connect(m_exportButton, &QToolButton::clicked, this, [this] { (void)_exportPdf(); });
+    connect(m_printButton, &QToolButton::clicked, this, &AnalyticsScreen::_print);
+    _updateReportActions();
+}
+
+AnalyticsScreen::~AnalyticsScreen()
+{
+    m_stopReport->store(true);
+    // An open print dialog goes before the printer it points at.
+    qDeleteAll(findChildren<QPrintDialog *>(Qt::FindDirectChildrenOnly));
 }
 
 void AnalyticsScreen::showEvent(QShowEvent *event)
@@ -62,6 +89,7 @@ QCoro::Task<> AnalyticsScreen::_load(quint64 generation)
 
 void AnalyticsScreen::_build()
 {
+    _updateReportActions();
     if (m_loading) {
         m_frame->showLoading();
         return;
@@ -117,4 +145,90 @@ QWidget *AnalyticsScreen::_errorPlaceholder(const QString &name)
     auto *placeholder = new ErrorPlaceholder(name);
     connect(placeholder, &ErrorPlaceholder::retryRequested, this, &AnalyticsScreen::_retryAll);
     return placeholder;
+}
+
+void AnalyticsScreen::_updateReportActions()
+{
+    // Only a finished load has something to report; one report at a time.
+    const bool ready = !m_loading && m_analyticsData && !m_reporting;
+    m_exportButton->setEnabled(ready);
+    m_printButton->setEnabled(ready);
+}
+
+QCoro::Task<> AnalyticsScreen::_exportPdf()
+{
+    if (m_loading || !m_analyticsData || m_reporting)
+        co_return;
+    QPointer<QWidget> self(this);
+    const QDateTime now = QDateTime::currentDateTime();
+    QString path;
+    try {
+        path = ExportFiles::freePathIn(
+            ExportFiles::downloadsFolder(), ReportLayout::analyticsReportFileName(now.date()));
+    } catch (const std::exception &error) {
+        MessageBar::show(this, QStringLiteral("Export failed: ") + displayTextOf(error));
+        co_return;
+    }
+    m_reporting = true;
+    _updateReportActions();
+    // The screen knows no restaurant profile: the report's title block goes without the name.
+    AnalyticsReportData data = AnalyticsReportData::fromResult(*m_analyticsData, QString(), now);
+    const std::shared_ptr<std::atomic_bool> stop = m_stopReport;
+    // Long lists take a while to lay out: the pages are painted off the window's thread.
+    const AnalyticsReportPainter::Outcome outcome
+        = co_await QtConcurrent::run([data = std::move(data), path, stop] {
+              return AnalyticsReportPainter::writePdf(data, path, stop.get());
+          });
+    if (!isMounted(self))
+        co_return;
+    m_reporting = false;
+    _updateReportActions();
+    MessageBar::show(this,
+        outcome.written ? QStringLiteral("Saved to: ") + path : QStringLiteral("Export failed: ") + outcome.error);
+}
+
+void AnalyticsScreen::_print()
+{
+    if (m_loading || !m_analyticsData || m_reporting)
+        return;
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setPageLayout(AnalyticsReportPainter::pageLayout());
+    printer->setDocName(QStringLiteral("Analytics report"));
+    auto *dialog = new QPrintDialog(printer.get(), this);
+    dialog->setObjectName(QStringLiteral("printDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The dialog points at the printer: the connection keeps it alive while the dialog lives.
+    connect(dialog, &QDialog::finished, this, [this, printer](int result) {
+        if (result == QDialog::Accepted)
+            (void)_printReport(printer);
+    });
+    dialog->open();
+}
+
+QCoro::Task<> AnalyticsScreen::_printReport(std::shared_ptr<QPrinter> printer)
+{
+    if (m_loading || !m_analyticsData || m_reporting)
+        co_return;
+    QPointer<QWidget> self(this);
+    m_reporting = true;
+    _updateReportActions();
+    AnalyticsReportData data
+        = AnalyticsReportData::fromResult(*m_analyticsData, QString(), QDateTime::currentDateTime());
+    const std::shared_ptr<std::atomic_bool> stop = m_stopReport;
+    // Paper size and orientation as chosen in the dialog; the report keeps its own margins.
+    const QPageLayout layout(printer->pageLayout().pageSize(), printer->pageLayout().orientation(), QMarginsF());
+    const QString error = co_await QtConcurrent::run([data = std::move(data), printer, layout, stop] {
+        const auto output = PageOutput::printer(printer.get(), layout);
+        if (AnalyticsReportPainter(data).paint(*output, stop.get()) == 0) {
+            output->cancel();
+            return stop->load() ? QString() : QStringLiteral("Could not draw the report");
+        }
+        return output->finish() ? QString() : output->errorText();
+    });
+    if (!isMounted(self))
+        co_return;
+    m_reporting = false;
+    _updateReportActions();
+    MessageBar::show(this,
+        error.isEmpty() ? QStringLiteral("Report sent to the printer") : QStringLiteral("Print failed: ") + error);
 }

@@ -6,9 +6,13 @@
 
 #include <QCoro/QCoroTask>
 
+#include <atomic>
+#include <memory>
 #include <optional>
 
 class AnalyticsFrame;
+class QPrinter;
+class QToolButton;
 
 // Ratings, trends, keywords, repeat visits and guest sentiment on four tabs, from the eight
 // analytics reports loaded one after another.
@@ -17,6 +21,7 @@ class AnalyticsScreen : public QWidget
     Q_OBJECT
 public:
     explicit AnalyticsScreen(QWidget *parent = nullptr);
+    ~AnalyticsScreen() override;
 
     AnalyticsFrame *frame() const { return m_frame; }
     // The finished load's result (eight keys, null where a report failed), if any.
@@ -36,7 +41,18 @@ private:
     QWidget *_buildSentimentPieTab(const Json &sentimentDist, const Json &sentimentKeywords);
     QWidget *_errorPlaceholder(const QString &name);
 
+    // The printed report of what the tabs show: saved as a PDF in Downloads, or printed.
+    void _updateReportActions();
+    QCoro::Task<> _exportPdf();
+    void _print();
+    QCoro::Task<> _printReport(std::shared_ptr<QPrinter> printer);
+
     AnalyticsFrame *m_frame;
+    QToolButton *m_exportButton;
+    QToolButton *m_printButton;
+    bool m_reporting = false;
+    // Tells a report still being painted on a worker thread that the screen is gone.
+    std::shared_ptr<std::atomic_bool> m_stopReport = std::make_shared<std::atomic_bool>(false);
     bool m_started = false;
     bool m_loading = false;
     quint64 m_generation = 0;
