@@ -36,6 +36,11 @@ QString qrExportFileName(const QString &slug, const QString &tableText)
         QStringLiteral("qr_") + slug + QStringLiteral("_table_") + tableText.trimmed() + QStringLiteral(".png"));
 }
 
+QString qrSheetFileName(const QString &slug)
+{
+    return windowsSafeFileName(QStringLiteral("qr_") + slug + QStringLiteral("_tables.pdf"));
+}
+
 QString joinPath(Platform platform, const QString &folder, const QString &name)
 {
     if (folder.isEmpty())

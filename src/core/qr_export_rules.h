@@ -20,6 +20,9 @@ QString windowsSafeFileName(const QString &text);
 // "qr_" + slug + "_table_" + trimmed table text + ".png", made safe as one file name.
 QString qrExportFileName(const QString &slug, const QString &tableText);
 
+// "qr_" + slug + "_tables.pdf", made safe as one file name: the sheet of cards for many tables.
+QString qrSheetFileName(const QString &slug);
+
 // folder joined with name by the platform's path rules: no separator added after an empty folder
 // or one that already ends in a separator ("\" or "/" on Windows, "/" elsewhere).
 QString joinPath(Platform platform, const QString &folder, const QString &name);

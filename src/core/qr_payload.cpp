@@ -33,6 +33,15 @@ QString tablePayload(const QString &frontendUrl, const QString &slug, qint64 out
         + QString::number(outletId) + QStringLiteral("&table=") + encodeUriComponent(tableText.trimmed());
 }
 
+QString tableTextRefusal(const QString &frontendUrl, const QString &slug, qint64 outletId, const QString &tableText)
+{
+    if (tableText.isEmpty())
+        return QStringLiteral("Required");
+    if (tablePayload(frontendUrl, slug, outletId, tableText).toUtf8().size() > maxPayloadBytes)
+        return QStringLiteral("Table number too long for a QR code");
+    return {};
+}
+
 static QString profileText(const Json &profile, const char *key)
 {
     const Json &value = JsonText::member(profile, key);

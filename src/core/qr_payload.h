@@ -20,6 +20,13 @@ QString encodeUriComponent(const QString &text);
 // inserted as they are.
 QString tablePayload(const QString &frontendUrl, const QString &slug, qint64 outletId, const QString &tableText);
 
+// Most UTF-8 bytes a QR code holds in byte mode at level L (version 40).
+inline constexpr qsizetype maxPayloadBytes = 2953;
+
+// Why the table card refuses a table text, or an empty text when it takes it: an empty text
+// ("Required") or one whose payload no QR code holds ("Table number too long for a QR code").
+QString tableTextRefusal(const QString &frontendUrl, const QString &slug, qint64 outletId, const QString &tableText);
+
 // The restaurant's name and slug from the profile object. A missing or null value gives the empty
 // text; any other non-text value, or a profile that is not an object, throws TypeException.
 struct RestaurantProfile

@@ -13,6 +13,7 @@
 #include "screens/qr/qr_card_export.h"
 #include "screens/qr/qr_requests.h"
 #include "screens/qr/qr_share.h"
+#include "screens/qr/qr_sheet_dialog.h"
 #include "ui/busy_indicator.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
@@ -133,8 +134,14 @@ QRGeneratorScreen::QRGeneratorScreen(QWidget *parent)
 
     m_generateButton = actionButton(form, tr("Generate QR"), QString(), QStringLiteral("generateButton"));
     m_generateButton->setProperty("role", QStringLiteral("primary"));
+    m_printSheetButton
+        = actionButton(form, tr("Print Sheet…"), QString(), QStringLiteral("printSheetButton"));
+    auto *generateRow = new QHBoxLayout;
+    generateRow->setSpacing(12);
+    generateRow->addWidget(m_generateButton, 1);
+    generateRow->addWidget(m_printSheetButton);
     layout->addSpacing(6);
-    layout->addWidget(m_generateButton);
+    layout->addLayout(generateRow);
 
     m_cardArea = new QWidget(form);
     m_cardArea->setObjectName(QStringLiteral("qrCardArea"));
@@ -168,6 +175,7 @@ QRGeneratorScreen::QRGeneratorScreen(QWidget *parent)
         m_card->setTableText(text);
     });
     connect(m_generateButton, &QPushButton::clicked, this, &QRGeneratorScreen::_generateQR);
+    connect(m_printSheetButton, &QPushButton::clicked, this, &QRGeneratorScreen::_openSheetDialog);
     connect(m_downloadButton, &QPushButton::clicked, this, &QRGeneratorScreen::_downloadSingleQR);
     connect(m_shareButton, &QPushButton::clicked, this, &QRGeneratorScreen::_shareSingleQR);
     connect(m_uploadButton, &QPushButton::clicked, this, &QRGeneratorScreen::_addGpayQr);
@@ -324,6 +332,7 @@ void QRGeneratorScreen::_refresh()
     m_uploadButton->setEnabled(selected);
     m_saveUpiButton->setEnabled(selected);
     m_generateButton->setEnabled(selected);
+    m_printSheetButton->setEnabled(selected);
     m_uploadBusy->setVisible(m_uploads > 0);
     m_card->setRestaurantName(m_restaurantName);
     m_cardArea->setVisible(m_payload.has_value());
@@ -424,6 +433,15 @@ void QRGeneratorScreen::_shareSingleQR()
         // Sharing has no message of its own; the user is told that it did not happen.
         _say(QStringLiteral("Share failed: ") + failureText(error));
     }
+}
+
+void QRGeneratorScreen::_openSheetDialog()
+{
+    if (!_configured() || !m_selectedOutletId)
+        return;
+    auto *dialog = new QrSheetDialog(this,
+        {*m_frontendUrl, m_restaurantSlug, m_restaurantName, *m_selectedOutletId, m_outletCombo->currentText()});
+    dialog->open();
 }
 
 void QRGeneratorScreen::_addGpayQr()

@@ -58,6 +58,7 @@ private:
     std::optional<QByteArray> _captureQRImage();
     void _downloadSingleQR();
     void _shareSingleQR();
+    void _openSheetDialog();
     void _addGpayQr();
     void _pickImage(GpaySourceSheet::Source source);
     void _readPickedImage(const QString &path);
@@ -94,6 +95,7 @@ private:
     TextField *m_upiField;
     QPushButton *m_saveUpiButton;
     QPushButton *m_generateButton;
+    QPushButton *m_printSheetButton;
     QWidget *m_cardArea;
     QrCard *m_card;
     QPushButton *m_downloadButton;
