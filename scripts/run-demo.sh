@@ -10,7 +10,8 @@ cmake --build build -j"$(nproc)" --target vornex_dashboard demo_backend
 
 log=build/demo_backend.log
 rm -f "$log"
-./scripts/demo-backend.sh build &
+# New feedback every 45 seconds, so that alerts for unhappy guests and the dashboard badge show.
+./scripts/demo-backend.sh build --live-feedback &
 backend=$!
 trap 'kill $backend 2>/dev/null || true' EXIT INT TERM
 url=""

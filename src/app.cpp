@@ -5,11 +5,13 @@
 #include "core/env_file.h"
 #include "screens/analytics/analytics_screen.h"
 #include "screens/dashboard_screen.h"
+#include "screens/feedback/feedback_alert_tray.h"
 #include "screens/feedback/feedback_list_screen.h"
 #include "screens/login_screen.h"
 #include "screens/qr/qr_generator_screen.h"
 #include "screens/update/update_prompt.h"
 #include "services/auth_service.h"
+#include "services/feedback_watch.h"
 #include "services/update_service.h"
 #include "ui/busy_indicator.h"
 #include "ui/message_bar.h"
@@ -143,6 +145,8 @@ ManagerDashboardApp::ManagerDashboardApp(QWidget *parent)
         {QStringLiteral("/qr"), [] { return static_cast<QWidget *>(new QRGeneratorScreen); }},
         {QStringLiteral("/analytics"), [] { return static_cast<QWidget *>(new AnalyticsScreen); }},
     });
+    // Background checks for unhappy guests, while a user is signed in.
+    new FeedbackAlertTray(new FeedbackWatch(FeedbackWatch::configuredPeriod(), this), this, m_navigator);
     m_navigator->push(new InitialScreenSelector);
 
     Theme::apply(themeNotifier().value());

@@ -7,6 +7,7 @@
 #include "screens/redeem/redeem_points_screen.h"
 #include "screens/sms/send_sms_card.h"
 #include "screens/waiter/create_waiter_screen.h"
+#include "services/feedback_watch.h"
 #include "ui/app_bar.h"
 #include "ui/icons.h"
 #include "ui/navigator.h"
@@ -19,7 +20,9 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
+#include <string_view>
 
 namespace {
 
@@ -43,6 +46,18 @@ public:
         else
             setEnabled(false);
     }
+
+    // A count in a pill at the top right corner ("3 new"); empty text shows none. Screen readers
+    // get it as the tile's description, so that the tile's name stays its title.
+    void setBadge(const QString &badge)
+    {
+        if (badge == m_badge)
+            return;
+        m_badge = badge;
+        setAccessibleDescription(badge);
+        update();
+    }
+    QString badge() const { return m_badge; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -75,6 +90,28 @@ protected:
         p.setPen(Qt::white);
         p.drawText(QRect(10, top + iconSize + 12, width() - 20, textBounds.height()),
             Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text());
+        if (!m_badge.isEmpty())
+            paintBadge(p);
+    }
+
+    void paintBadge(QPainter &p)
+    {
+        QFont badgeFont = font();
+        badgeFont.setBold(true);
+        badgeFont.setPixelSize(13);
+        const QFontMetrics fm(badgeFont);
+        const int h = fm.height() + 8;
+        const int w = std::max(h, fm.horizontalAdvance(m_badge) + 18);
+        const QRectF pill(width() - w - 10, 10, w, h);
+        QPainterPath path;
+        path.addRoundedRect(pill, h / 2.0, h / 2.0);
+        // Dark red with white text reads at more than 4.5:1; the white ring parts it from any tile.
+        p.setPen(QPen(Qt::white, 2));
+        p.setBrush(QColor(0xC6, 0x28, 0x28));
+        p.drawPath(path);
+        p.setFont(badgeFont);
+        p.setPen(Qt::white);
+        p.drawText(pill, Qt::AlignCenter, m_badge);
     }
 
     void enterEvent(QEnterEvent *event) override
@@ -91,6 +128,7 @@ protected:
 private:
     QString m_icon;
     QColor m_color;
+    QString m_badge;
 };
 
 // Two columns of square tiles with gaps of 16; the grid is as tall as its width demands.
@@ -210,8 +248,15 @@ DashboardScreen::DashboardScreen(const QString &role, QWidget *parent)
                     nav->push(open());
             };
         }
-        grid->addTile(new DashboardTile(
-            QString::fromLatin1(feature.icon), tr(feature.title), QColor(feature.color), std::move(onTap), grid));
+        auto *tile = new DashboardTile(
+            QString::fromLatin1(feature.icon), tr(feature.title), QColor(feature.color), std::move(onTap), grid);
+        grid->addTile(tile);
+        // The feedback tile counts what arrived since the list was last opened.
+        if (auto *watch = FeedbackWatch::current(); watch && feature.title == std::string_view("Feedback Listing")) {
+            tile->setBadge(FeedbackAlerts::badgeText(watch->newSinceListOpened()));
+            connect(watch, &FeedbackWatch::newSinceListOpenedChanged, tile,
+                [tile](int count) { tile->setBadge(FeedbackAlerts::badgeText(count)); });
+        }
     }
     scroll->setWidget(grid);
     layout->addWidget(scroll, 1);

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -287,19 +288,19 @@ std::string memorableDish(DemoRandom &random, const Order &order)
     return names.empty() ? order.items.front().name : random.pick(names);
 }
 
-void rateAndComment(DemoRandom &random, FeedbackEntry &entry)
+void rateAndComment(DemoRandom &random, FeedbackEntry &entry, int unhappyPercent = 20)
 {
     const auto roll = random.below(100);
     const std::string dish = memorableDish(random, entry.order);
     std::string templ;
-    if (roll < 20) {
+    if (roll < unhappyPercent) {
         // Unhappy: the food, the service or both went wrong.
         const auto what = random.below(3);
         entry.foodRating = what == 1 ? static_cast<int>(random.between(3, 4)) : static_cast<int>(random.between(1, 2));
         entry.serviceRating
             = what == 0 ? static_cast<int>(random.between(2, 4)) : static_cast<int>(random.between(1, 2));
         templ = entry.foodRating < 3 ? random.pick(kBadFoodComments) : random.pick(kBadServiceComments);
-    } else if (roll < 36) {
+    } else if (roll < unhappyPercent + 16) {
         entry.foodRating = static_cast<int>(random.between(3, 4));
         entry.serviceRating = entry.foodRating == 4 ? 3 : static_cast<int>(random.between(3, 5));
         templ = random.pick(kOkayComments);
@@ -511,6 +512,33 @@ RestaurantData makeDemoRestaurant(EpochMs now)
 
     data.feedback = std::move(entries);
     return data;
+}
+
+FeedbackEntry makeArrivingFeedback(const RestaurantData &data, EpochMs now, std::uint64_t seed)
+{
+    DemoRandom random(seed);
+    FeedbackEntry entry;
+    // Mostly a known guest (a loyalty member); now and then someone new.
+    if (!data.members.empty() && !random.chance(25)) {
+        auto member = data.members.begin();
+        std::advance(member, random.below(static_cast<std::int64_t>(data.members.size())));
+        entry.customerName = member->second.name;
+        entry.customerPhone = member->first;
+    } else {
+        const std::vector<Guest> guests = makeGuests(random);
+        const Guest &guest = random.pick(guests);
+        entry.customerName = guest.name;
+        entry.customerPhone = guest.phone;
+    }
+    const Outlet &outlet = data.outlets[random.chance(55) || data.outlets.size() < 2 ? 0 : 1];
+    entry.outletId = outlet.id;
+    entry.outletName = outlet.name;
+    entry.tableNumber = tableFor(random, outlet.id);
+    entry.order = makeOrder(random);
+    // About one guest in three unhappy, so that alerts come often enough to be seen.
+    rateAndComment(random, entry, 33);
+    entry.createdAt = now;
+    return entry;
 }
 
 std::vector<RedemptionOption> redemptionCatalogue()

@@ -101,6 +101,11 @@ struct RestaurantData
 // dates move with `now`.
 RestaurantData makeDemoRestaurant(EpochMs now);
 
+// A guest's feedback arriving now at one of the restaurant's outlets, about one in three
+// unhappy; seed chooses the guest, table, order, ratings and comment. Id and order id are left
+// to the caller.
+FeedbackEntry makeArrivingFeedback(const RestaurantData &data, EpochMs now, std::uint64_t seed);
+
 std::vector<RedemptionOption> redemptionCatalogue();
 
 } // namespace demo

@@ -33,6 +33,7 @@
 #include <random>
 #include <sstream>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -51,6 +52,8 @@ struct Options
     int port = kDefaultPort;
     std::string keyFile;
     std::string updateOffer; // "optional" or "mandatory" switches the update host on
+    bool liveFeedback = false;
+    int liveFeedbackSeconds = 45; // how often a guest sends feedback while liveFeedback is on
 };
 
 void printUsage(std::ostream &out)
@@ -65,7 +68,12 @@ void printUsage(std::ostream &out)
            "              variable VORNEX_DEMO_TOKEN_KEY takes precedence)\n"
            "  --update-host optional|mandatory\n"
            "              also serve /updates/version.json offering a newer build and a slow,\n"
-           "              harmless /updates/update.exe (off by default)\n";
+           "              harmless /updates/update.exe (off by default)\n"
+           "  --live-feedback\n"
+           "              a guest of the demo restaurant sends feedback every 45 seconds, about\n"
+           "              one in three unhappy (off by default)\n"
+           "  --live-feedback-seconds N\n"
+           "              with --live-feedback, every N seconds instead (1 to 3600)\n";
 }
 
 // Only loopback: this server hands out tokens for well-known demo passwords.
@@ -83,6 +91,21 @@ std::optional<Options> parseArguments(int argc, char **argv)
         if (arg == "--help" || arg == "-h") {
             printUsage(std::cout);
             std::exit(0);
+        }
+        if (arg == "--live-feedback") {
+            options.liveFeedback = true;
+            continue;
+        }
+        if (arg == "--live-feedback-seconds" && i + 1 < argc) {
+            const std::string value = argv[++i];
+            const auto [end, error]
+                = std::from_chars(value.data(), value.data() + value.size(), options.liveFeedbackSeconds);
+            if (error != std::errc() || end != value.data() + value.size() || options.liveFeedbackSeconds < 1
+                || options.liveFeedbackSeconds > 3600) {
+                std::cerr << "demo_backend: --live-feedback-seconds needs a number from 1 to 3600\n";
+                return std::nullopt;
+            }
+            continue;
         }
         if (arg == "--update-host" && i + 1 < argc) {
             options.updateOffer = argv[++i];
@@ -249,6 +272,25 @@ int main(int argc, char **argv)
     demo::setUpUpdateHost(server, demo::parseUpdateOffer(options->updateOffer),
         "http://" + options->host + ":" + std::to_string(port));
 
+    // New feedback now and then, so that the console's alerts and badge can be seen at work.
+    std::mutex liveMutex;
+    std::condition_variable liveStop;
+    bool stopping = false;
+    std::thread live;
+    if (options->liveFeedback) {
+        live = std::thread([&] {
+            std::uint64_t seed = static_cast<std::uint64_t>(nowMs());
+            std::unique_lock lock(liveMutex);
+            const std::chrono::seconds every(options->liveFeedbackSeconds);
+            while (!liveStop.wait_for(lock, every, [&] { return stopping; })) {
+                const demo::FeedbackEntry entry = store.addArrivingFeedback(nowMs(), ++seed);
+                const std::lock_guard consoleLock(consoleMutex);
+                std::cout << "Live feedback: table " << demo::printable(entry.tableNumber) << ", food "
+                          << entry.foodRating << ", service " << entry.serviceRating << std::endl;
+            }
+        });
+    }
+
     std::atomic<bool> serving{true};
     std::thread watcher([&server, &serving, &stopSignals] {
         int received = 0;
@@ -272,6 +314,14 @@ int main(int argc, char **argv)
     serving = false;
     kill(getpid(), SIGTERM);
     watcher.join();
+    if (live.joinable()) {
+        {
+            const std::lock_guard lock(liveMutex);
+            stopping = true;
+        }
+        liveStop.notify_all();
+        live.join();
+    }
     std::cerr << "Demo backend stopped\n";
     return ok ? 0 : 1;
 }

@@ -79,6 +79,8 @@ public:
     Reply signup(const SignupForm &form);
 
     Reply feedback(int accountId) const;
+    // New feedback for the demo restaurant, as if a guest had just sent it; the entry added.
+    FeedbackEntry addArrivingFeedback(EpochMs now, std::uint64_t seed);
     Reply orderDetails(const std::string &tableNumber, EpochMs feedbackTime) const;
     Reply outlets(int accountId) const;
     Reply createWaiter(int accountId, const WaiterForm &form);

@@ -72,6 +72,21 @@ Reply Store::feedback(int accountId) const
     return {200, std::move(list)};
 }
 
+FeedbackEntry Store::addArrivingFeedback(EpochMs now, std::uint64_t seed)
+{
+    const std::lock_guard lock(m_mutex);
+    auto &restaurant = m_restaurants.front();
+    FeedbackEntry entry = makeArrivingFeedback(restaurant, now, seed);
+    int lastId = 0;
+    for (const auto &old : restaurant.feedback) {
+        lastId = std::max(lastId, old.id);
+    }
+    entry.id = lastId + 1;
+    entry.order.orderId = (entry.outletId == 1 ? "IND-" : "KOR-") + std::to_string(30000 + entry.id);
+    restaurant.feedback.insert(restaurant.feedback.begin(), entry);
+    return entry;
+}
+
 Reply Store::orderDetails(const std::string &tableNumber, EpochMs feedbackTime) const
 {
     const std::lock_guard lock(m_mutex);

@@ -2,11 +2,13 @@
 
 #include "core/failure_text.h"
 #include "core/feedback_format.h"
+#include "screens/feedback/card_highlight.h"
 #include "screens/feedback/feedback_card_list.h"
 #include "screens/feedback/feedback_labels.h"
 #include "screens/feedback/order_details_sheet.h"
 #include "screens/feedback/win_back_dialog.h"
 #include "services/api_service.h"
+#include "services/feedback_watch.h"
 #include "ui/app_bar.h"
 #include "ui/busy_indicator.h"
 #include "ui/icons.h"
@@ -128,6 +130,8 @@ void FeedbackListScreen::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!m_started) {
         m_started = true;
+        if (auto *watch = FeedbackWatch::current())
+            watch->listOpened();
         (void)_loadFeedback();
     }
 }
@@ -158,12 +162,34 @@ QCoro::Task<> FeedbackListScreen::_loadFeedback()
         m_listArea->setCurrentWidget(m_list);
         const FeedbackCardList::ScrollPlace place = placeIn(list);
         m_list->setEntries(std::make_shared<const Json>(std::move(list)), place);
+        revealPending();
     } catch (const std::exception &error) {
         if (!isMounted(self) || generation != m_listGeneration)
             co_return;
         m_errorText->setText(tr("Error: ") + displayTextOf(error));
         m_errorText->setAccessibleName(m_errorText->text());
         m_listArea->setCurrentWidget(m_errorPage);
+    }
+}
+
+void FeedbackListScreen::revealEntry(FeedbackAlerts::Identity identity)
+{
+    m_reveal = identity;
+    if (m_listArea->currentWidget() == m_list)
+        revealPending();
+}
+
+void FeedbackListScreen::revealPending()
+{
+    if (!m_reveal)
+        return;
+    const FeedbackAlerts::Identity identity = *std::exchange(m_reveal, std::nullopt);
+    for (int index = 0; index < m_list->entryCount(); ++index) {
+        if (FeedbackAlerts::identity(m_list->entry(index)) == identity) {
+            m_list->ensureIndexVisible(index);
+            CardHighlight::flash(m_list->itemWidget(index));
+            return;
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/feedback_alerts.h"
 #include "core/json.h"
 #include "screens/feedback/feedback_card_list.h"
 
@@ -23,6 +24,9 @@ public:
 
     // The order details shown in the sheet, if any.
     const std::optional<Json> &heldOrder() const { return m_order; }
+    // Scrolls the card of the entry with this identity into view and outlines it for a moment,
+    // once the list has loaded.
+    void revealEntry(FeedbackAlerts::Identity identity);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -40,6 +44,7 @@ private:
     // Where the reader is, taken before the list is fetched again and restored on its answer.
     void keepPlace();
     FeedbackCardList::ScrollPlace placeIn(const Json &list) const;
+    void revealPending();
 
     // An entry and where its card stood, to find it again in a newer answer.
     struct KeptPlace
@@ -51,6 +56,7 @@ private:
     std::optional<Json> m_order;
     std::optional<Json> m_openedEntry;
     std::optional<KeptPlace> m_keptPlace;
+    std::optional<FeedbackAlerts::Identity> m_reveal;
     quint64 m_listGeneration = 0;
     bool m_started = false;
 
