@@ -716,15 +716,20 @@ int AnalyticsReportPainter::paint(PageOutput &output, const std::atomic_bool *st
     if (!m_data.restaurantName.isEmpty())
         footer = m_data.restaurantName + QStringLiteral(" · ") + footer;
     Canvas canvas(output, footer, stop);
-    canvas.newPage();
-    paintTitle(canvas, m_data);
-    paintRatings(canvas, m_data.ratings);
-    paintTrends(canvas, m_data.weeks);
-    paintKeywords(canvas, m_data.keywords);
-    paintRepeatTrend(canvas, m_data.repeatMonthly);
-    paintRepeatList(canvas, m_data.repeats);
-    paintSentiment(canvas, m_data.sentiment);
-    paintSentimentWords(canvas, m_data.sentimentWords);
+    try {
+        canvas.newPage();
+        paintTitle(canvas, m_data);
+        paintRatings(canvas, m_data.ratings);
+        paintTrends(canvas, m_data.weeks);
+        paintKeywords(canvas, m_data.keywords);
+        paintRepeatTrend(canvas, m_data.repeatMonthly);
+        paintRepeatList(canvas, m_data.repeats);
+        paintSentiment(canvas, m_data.sentiment);
+        paintSentimentWords(canvas, m_data.sentimentWords);
+    } catch (const std::exception &) {
+        // A paper too small for a single row: no report rather than a thread that never answers.
+        return 0;
+    }
     return canvas.stopped() ? 0 : canvas.pages();
 }
 
