@@ -204,8 +204,8 @@ void TestFeedbackAlertRules::alertTexts_data()
         << Json{entry(5, 1, "12", longComment.toStdString())} << u"Unhappy guest at table 12"_qs
         << u"Food: 5, Service: 1\n"_qs + longComment.left(80) << 0;
     QTest::newRow("exactly 80 kept whole")
-        << Json{entry(1, 1, "3", longComment.left(80).toStdString())} << u"Unhappy guest at table 3"_qs
-        << u"Food: 1, Service: 1\n"_qs + longComment.left(80) << 0;
+        << Json{entry(1, 1, "3", std::string(80, 'a'))} << u"Unhappy guest at table 3"_qs
+        << u"Food: 1, Service: 1\n"_qs + QString(80, u'a') << 0;
     QTest::newRow("comment on one line")
         << Json{entry(1, 2, "5", "Too\nsalty")} << u"Unhappy guest at table 5"_qs << u"Food: 1, Service: 2\nToo salty"_qs
         << 0;
