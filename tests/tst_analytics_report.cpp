@@ -407,9 +407,12 @@ void TestAnalyticsReport::secondExportNumberedNothingReplaced()
     QVERIFY(firstFile.open(QIODevice::ReadOnly));
     QCOMPARE(firstFile.readAll(), firstBytes);
     // Only finished files: no temporary file is left beside them.
-    QCOMPARE(downloadsEntries(),
-        (QStringList{name, base + QStringLiteral(" (2).pdf"), base + QStringLiteral(" (3).pdf"),
-            base + QStringLiteral(" (4).pdf")}));
+    QStringList expected{name, base + QStringLiteral(" (2).pdf"), base + QStringLiteral(" (3).pdf"),
+        base + QStringLiteral(" (4).pdf")};
+    expected.sort();
+    QStringList entries = downloadsEntries();
+    entries.sort();
+    QCOMPARE(entries, expected);
     for (const QString &path : {first, second, fourth})
         QVERIFY(!rasterise(path, 20).isEmpty());
 }
@@ -435,13 +438,14 @@ void TestAnalyticsReport::closedWhilePaintingLeavesNoPartialFile()
 {
     m_backend->script("GET", "/api/analytics/repeats", answer(manyCustomers(3000)));
     m_backend->script("GET", "/api/analytics/keywords", answer(manyKeywords(3000)));
-    auto *screen = openLoaded();
+    m_host->push(new QWidget);
+    QPointer<AnalyticsScreen> screen = openLoaded();
     QVERIFY(screen);
     screen->findChild<QToolButton *>(QStringLiteral("exportPdfButton"))->click();
-    // The window stays responsive while the pages are painted.
+    // The window stays responsive while the pages are painted: the screen can be left.
     QTest::qWait(20);
     m_host->navigator->pop();
-    QTRY_VERIFY(m_host->navigator->indexOf(screen) < 0);
+    QTRY_VERIFY(!screen);
     QThreadPool::globalInstance()->waitForDone();
     // Either nothing or a whole report; never a temporary or half-written file.
     const QStringList entries = downloadsEntries();

@@ -27,6 +27,28 @@
 
 #include <QCoro/QCoroFuture>
 
+namespace {
+
+AnalyticsReportPainter::Outcome saveReport(
+    const AnalyticsReportData &data, const QString &path, const std::shared_ptr<std::atomic_bool> &stop)
+{
+    return AnalyticsReportPainter::writePdf(data, path, stop.get());
+}
+
+// The pages onto the printer; an error text, empty when printed or stopped.
+QString printReport(const AnalyticsReportData &data, const std::shared_ptr<QPrinter> &printer,
+    const QPageLayout &layout, const std::shared_ptr<std::atomic_bool> &stop)
+{
+    const auto output = PageOutput::printer(printer.get(), layout);
+    if (AnalyticsReportPainter(data).paint(*output, stop.get()) == 0) {
+        output->cancel();
+        return stop->load() ? QString() : QStringLiteral("Could not draw the report");
+    }
+    return output->finish() ? QString() : output->errorText();
+}
+
+} // namespace
+
 AnalyticsScreen::AnalyticsScreen(QWidget *parent)
     : QWidget(parent)
     , m_frame(new AnalyticsFrame(this))
@@ -172,13 +194,12 @@ QCoro::Task<> AnalyticsScreen::_exportPdf()
     m_reporting = true;
     _updateReportActions();
     // The screen knows no restaurant profile: the report's title block goes without the name.
-    AnalyticsReportData data = AnalyticsReportData::fromResult(*m_analyticsData, QString(), now);
+    const AnalyticsReportData data = AnalyticsReportData::fromResult(*m_analyticsData, QString(), now);
     const std::shared_ptr<std::atomic_bool> stop = m_stopReport;
-    // Long lists take a while to lay out: the pages are painted off the window's thread.
-    const AnalyticsReportPainter::Outcome outcome
-        = co_await QtConcurrent::run([data = std::move(data), path, stop] {
-              return AnalyticsReportPainter::writePdf(data, path, stop.get());
-          });
+    // Long lists take a while to lay out: the pages are painted off the window's thread. The
+    // future is a named value: GCC 12 mishandles temporaries inside a co_await expression.
+    QFuture<AnalyticsReportPainter::Outcome> saving = QtConcurrent::run(&saveReport, data, path, stop);
+    const AnalyticsReportPainter::Outcome outcome = co_await saving;
     if (!isMounted(self))
         co_return;
     m_reporting = false;
@@ -212,19 +233,13 @@ QCoro::Task<> AnalyticsScreen::_printReport(std::shared_ptr<QPrinter> printer)
     QPointer<QWidget> self(this);
     m_reporting = true;
     _updateReportActions();
-    AnalyticsReportData data
+    const AnalyticsReportData data
         = AnalyticsReportData::fromResult(*m_analyticsData, QString(), QDateTime::currentDateTime());
     const std::shared_ptr<std::atomic_bool> stop = m_stopReport;
     // Paper size and orientation as chosen in the dialog; the report keeps its own margins.
     const QPageLayout layout(printer->pageLayout().pageSize(), printer->pageLayout().orientation(), QMarginsF());
-    const QString error = co_await QtConcurrent::run([data = std::move(data), printer, layout, stop] {
-        const auto output = PageOutput::printer(printer.get(), layout);
-        if (AnalyticsReportPainter(data).paint(*output, stop.get()) == 0) {
-            output->cancel();
-            return stop->load() ? QString() : QStringLiteral("Could not draw the report");
-        }
-        return output->finish() ? QString() : output->errorText();
-    });
+    QFuture<QString> printing = QtConcurrent::run(&printReport, data, printer, layout, stop);
+    const QString error = co_await printing;
     if (!isMounted(self))
         co_return;
     m_reporting = false;
