@@ -23,8 +23,8 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
-#include <QTabBar>
 #include <QRegularExpression>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QToolButton>
@@ -105,7 +105,8 @@ QList<QImage> rasterise(const QString &pdf, int dpi)
 {
     QTemporaryDir out;
     if (!run(QStringLiteral("pdftoppm"),
-            {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), pdf, out.filePath(QStringLiteral("page"))}))
+            {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), pdf,
+                out.filePath(QStringLiteral("page"))}))
         return {};
     QList<QImage> pages;
     const QStringList files = QDir(out.path()).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name);
@@ -283,14 +284,14 @@ void TestAnalyticsReport::savedReport_data()
         QStringLiteral("9876543210"), QStringLiteral("3x"), QStringLiteral("Sentiment"), QStringLiteral("45%"),
         QStringLiteral("Positive Keywords"), QStringLiteral("tasty"), QStringLiteral("cold")};
     QTest::newRow("all reports") << QStringList() << 0 << 0 << false << 0 << 1 << 2 << good << QStringList();
-    QTest::newRow("all reports, dark screen") << QStringList() << 0 << 0 << true << 0 << 1 << 2 << good
-                                              << QStringList();
-    QTest::newRow("some failing")
-        << QStringList{QStringLiteral("summary"), QStringLiteral("keywords"), QStringLiteral("sentimentDist")} << 0
-        << 0 << false << 3 << 1 << 2
-        << QStringList{QStringLiteral("Weekly Trend"), QStringLiteral("01/06"), QStringLiteral("Asha"),
-               QStringLiteral("2025-01"), QStringLiteral("tasty")}
-        << QStringList();
+    QTest::newRow("all reports, dark screen")
+        << QStringList() << 0 << 0 << true << 0 << 1 << 2 << good << QStringList();
+    QTest::newRow("some failing") << QStringList{QStringLiteral("summary"), QStringLiteral("keywords"),
+        QStringLiteral("sentimentDist")}
+                                  << 0 << 0 << false << 3 << 1 << 2
+                                  << QStringList{QStringLiteral("Weekly Trend"), QStringLiteral("01/06"),
+                                         QStringLiteral("Asha"), QStringLiteral("2025-01"), QStringLiteral("tasty")}
+                                  << QStringList();
     QStringList all;
     for (const auto &source : Analytics::reportSources)
         all << QString::fromLatin1(source.key);
@@ -343,7 +344,8 @@ void TestAnalyticsReport::savedReport()
     QCOMPARE(downloadsEntries(), QStringList{name});
     // To look at the pages: VORNEX_REPORT_SHOTS names a folder that keeps a copy of each report.
     if (const QString shots = qEnvironmentVariable("VORNEX_REPORT_SHOTS"); !shots.isEmpty()) {
-        const QString copy = shots + QLatin1Char('/') + QString::fromUtf8(QTest::currentDataTag()) + QStringLiteral(".pdf");
+        const QString copy
+            = shots + QLatin1Char('/') + QString::fromUtf8(QTest::currentDataTag()) + QStringLiteral(".pdf");
         QFile::remove(copy);
         QVERIFY(QFile::copy(path, copy));
     }
@@ -407,8 +409,8 @@ void TestAnalyticsReport::secondExportNumberedNothingReplaced()
     QVERIFY(firstFile.open(QIODevice::ReadOnly));
     QCOMPARE(firstFile.readAll(), firstBytes);
     // Only finished files: no temporary file is left beside them.
-    QStringList expected{name, base + QStringLiteral(" (2).pdf"), base + QStringLiteral(" (3).pdf"),
-        base + QStringLiteral(" (4).pdf")};
+    QStringList expected{
+        name, base + QStringLiteral(" (2).pdf"), base + QStringLiteral(" (3).pdf"), base + QStringLiteral(" (4).pdf")};
     expected.sort();
     QStringList entries = downloadsEntries();
     entries.sort();

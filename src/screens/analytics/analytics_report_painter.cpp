@@ -74,7 +74,8 @@ void drawMarker(QPainter &p, const QPointF &at, Marker marker, const QColor &col
         break;
     case Marker::Triangle: {
         p.setBrush(colour);
-        const QPointF points[] = {{at.x(), at.y() - r - 0.5}, {at.x() - r, at.y() + r - 0.5}, {at.x() + r, at.y() + r - 0.5}};
+        const QPointF points[]
+            = {{at.x(), at.y() - r - 0.5}, {at.x() - r, at.y() + r - 0.5}, {at.x() + r, at.y() + r - 0.5}};
         p.drawPolygon(points, 3);
         break;
     }
@@ -267,9 +268,10 @@ void paintRatings(Canvas &c, const std::optional<std::vector<AnalyticsReportData
         const double half = (card.width() - 22) / 2;
         p.setPen(ink);
         p.setFont(printFont(12, true));
-        p.drawText(QRectF(inner, card.top() + 8, card.width() - 22, 16), Qt::AlignLeft | Qt::AlignVCenter, rating.title);
-        const std::pair<QString, QString> values[] = {{QStringLiteral("Food"), rating.food},
-            {QStringLiteral("Service"), rating.service}};
+        p.drawText(
+            QRectF(inner, card.top() + 8, card.width() - 22, 16), Qt::AlignLeft | Qt::AlignVCenter, rating.title);
+        const std::pair<QString, QString> values[]
+            = {{QStringLiteral("Food"), rating.food}, {QStringLiteral("Service"), rating.service}};
         for (int k = 0; k < 2; ++k) {
             const double x = inner + k * half;
             p.setFont(printFont(9));
@@ -485,8 +487,8 @@ void paintRepeatTrend(Canvas &c, const std::optional<std::vector<Analytics::Mont
         return;
     }
     QStringList labels;
-    Series line{QStringLiteral("Repeat customers"), QColor::fromRgba(Analytics::purple), Qt::SolidLine,
-        Marker::Triangle, {}};
+    Series line{
+        QStringLiteral("Repeat customers"), QColor::fromRgba(Analytics::purple), Qt::SolidLine, Marker::Triangle, {}};
     for (const auto &month : *months) {
         labels << month.period;
         line.values << month.count;
@@ -532,7 +534,8 @@ void paintRepeatList(Canvas &c, const std::optional<std::vector<Analytics::Repea
     const double repeatedHead = headingHeight + 4 + rowHeight;
     const int firstRows = ReportLayout::rowsThatFit(c.room(), rowHeight);
     const int fullRows = ReportLayout::rowsThatFit(c.bottom() - repeatedHead, rowHeight);
-    const std::vector<int> perPage = ReportLayout::pageRowCounts(static_cast<int>(repeats->size()), firstRows, fullRows);
+    const std::vector<int> perPage
+        = ReportLayout::pageRowCounts(static_cast<int>(repeats->size()), firstRows, fullRows);
     std::size_t row = 0;
     for (std::size_t page = 0; page < perPage.size(); ++page) {
         if (page > 0) {
@@ -572,7 +575,8 @@ void paintSentiment(Canvas &c, const std::optional<std::vector<Analytics::Sentim
     constexpr double legendRow = 18;
     const int rows = sections ? static_cast<int>(sections->size()) : 0;
     // A ring with its legend beside it; a legend longer than a page is cut short with a count.
-    const int shown = std::min(rows, std::max(1, ReportLayout::rowsThatFit(c.bottom() - headingHeight - 12, legendRow) - 1));
+    const int shown
+        = std::min(rows, std::max(1, ReportLayout::rowsThatFit(c.bottom() - headingHeight - 12, legendRow) - 1));
     const double blockHeight = std::max(160.0, (shown + 1) * legendRow);
     c.section(QStringLiteral("Sentiment"), sections ? blockHeight : 20);
     if (!sections) {
@@ -593,7 +597,8 @@ void paintSentiment(Canvas &c, const std::optional<std::vector<Analytics::Sentim
             const double sweep = section.count / total * 360.0;
             if (sweep - gap > 0.05) {
                 const QPainterPath path = ringSection(centre, outer, inner, start + gap / 2, sweep - gap);
-                fillHatched(p, path, QColor::fromRgba(Analytics::sentimentColor(section.label)), hatchOf(section.label));
+                fillHatched(
+                    p, path, QColor::fromRgba(Analytics::sentimentColor(section.label)), hatchOf(section.label));
                 p.setPen(QPen(ink, 0.6));
                 p.setBrush(Qt::NoBrush);
                 p.drawPath(path);
@@ -607,7 +612,8 @@ void paintSentiment(Canvas &c, const std::optional<std::vector<Analytics::Sentim
         p.drawEllipse(centre, inner, inner);
         p.setFont(printFont(10, false, true));
         p.setPen(softInk);
-        p.drawText(QRectF(centre.x() - inner, centre.y() - 8, 2 * inner, 16), Qt::AlignCenter, QStringLiteral("No data"));
+        p.drawText(
+            QRectF(centre.x() - inner, centre.y() - 8, 2 * inner, 16), Qt::AlignCenter, QStringLiteral("No data"));
     }
 
     // Legend: the section's swatch with its hatch, label and share.
@@ -658,8 +664,8 @@ void paintSentimentWords(Canvas &c, const std::optional<Analytics::SentimentWord
         }
         return;
     }
-    const std::pair<const QStringList *, Analytics::Rgb> lists[] = {{&words->positive, Analytics::lightGreen},
-        {&words->negative, Analytics::lightRed}};
+    const std::pair<const QStringList *, Analytics::Rgb> lists[]
+        = {{&words->positive, Analytics::lightGreen}, {&words->negative, Analytics::lightRed}};
     for (int k = 0; k < 2; ++k) {
         std::vector<Chip> chips;
         for (const QString &word : *lists[k].first)

@@ -36,7 +36,8 @@ struct AnalyticsReportData
     std::optional<std::vector<Analytics::SentimentSection>> sentiment;
     std::optional<Analytics::SentimentWords> sentimentWords;
 
-    static AnalyticsReportData fromResult(const Json &result, const QString &restaurantName, const QDateTime &createdAt);
+    static AnalyticsReportData fromResult(
+        const Json &result, const QString &restaurantName, const QDateTime &createdAt);
 };
 
 // Paints the analytics report as A4 pages with QPainter, vectors only and always in light print
