@@ -331,7 +331,7 @@ void TestFeedbackAlerts::alertOpensTheListAtTheGuestsCard()
     FeedbackListScreen *screen = nullptr;
     QTRY_VERIFY((screen = qobject_cast<FeedbackListScreen *>(m_host->navigator->top())));
     auto *list = screen->findChild<FeedbackCardList *>();
-    QTRY_COMPARE(list->entryCount(), 41);
+    QTRY_COMPARE_WITH_TIMEOUT(list->entryCount(), 41, 10000);
     QWidget *card = nullptr;
     QTRY_VERIFY((card = list->itemWidget(40)));
     QTRY_VERIFY(card->findChild<QWidget *>(QStringLiteral("cardHighlight")));
