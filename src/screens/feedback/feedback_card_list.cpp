@@ -9,9 +9,11 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 
 using FeedbackFormat::CardData;
 
@@ -50,8 +52,15 @@ void FeedbackCardList::setEntries(std::shared_ptr<const Json> entries)
 
 void FeedbackCardList::setEntries(std::shared_ptr<const Json> entries, ScrollPlace place)
 {
+    setEntries(std::move(entries), place, nullptr);
+}
+
+void FeedbackCardList::setEntries(
+    std::shared_ptr<const Json> entries, ScrollPlace place, std::shared_ptr<const std::vector<int>> shown)
+{
     clear();
     m_entries = std::move(entries);
+    m_shown = std::move(shown);
     const int n = entryCount();
     m_measured.assign(std::size_t(n), 0);
     m_offsetsDirty = true;
@@ -61,28 +70,71 @@ void FeedbackCardList::setEntries(std::shared_ptr<const Json> entries, ScrollPla
         scrollTo(place);
 }
 
+void FeedbackCardList::setShown(std::shared_ptr<const std::vector<int>> shown)
+{
+    for (auto &[row, widget] : m_built)
+        release(row, widget);
+    m_built.clear();
+    m_shown = std::move(shown);
+    m_offsetsDirty = true;
+    verticalScrollBar()->setValue(0);
+    layoutItems();
+}
+
+int FeedbackCardList::shownCount() const
+{
+    return m_shown ? int(m_shown->size()) : entryCount();
+}
+
+std::vector<int> FeedbackCardList::shownIndices() const
+{
+    if (m_shown)
+        return *m_shown;
+    std::vector<int> all(static_cast<std::size_t>(entryCount()));
+    std::iota(all.begin(), all.end(), 0);
+    return all;
+}
+
+int FeedbackCardList::entryAt(int row) const
+{
+    return m_shown ? (*m_shown)[std::size_t(row)] : row;
+}
+
+int FeedbackCardList::rowOf(int index) const
+{
+    if (!m_shown)
+        return index >= 0 && index < entryCount() ? index : -1;
+    const auto it = std::lower_bound(m_shown->begin(), m_shown->end(), index);
+    return it != m_shown->end() && *it == index ? int(it - m_shown->begin()) : -1;
+}
+
 FeedbackCardList::ScrollPlace FeedbackCardList::topPlace()
 {
-    if (entryCount() == 0)
+    if (shownCount() == 0)
         return {};
     if (m_offsetsDirty)
         recomputeOffsets();
-    return placeOf(indexAtY(verticalScrollBar()->value()));
+    return placeOf(entryAt(rowAtY(verticalScrollBar()->value())));
 }
 
 FeedbackCardList::ScrollPlace FeedbackCardList::placeOf(int index)
 {
-    if (index < 0 || index >= entryCount())
+    const int row = rowOf(index);
+    if (row < 0)
         return {};
     if (m_offsetsDirty)
         recomputeOffsets();
-    return {index, m_offsets[std::size_t(index)] - verticalScrollBar()->value()};
+    return {index, m_offsets[std::size_t(row)] - verticalScrollBar()->value()};
 }
 
 void FeedbackCardList::scrollTo(ScrollPlace place)
 {
-    if (place.index < 0 || place.index >= entryCount())
+    const int rows = shownCount();
+    if (place.index < 0 || place.index >= entryCount() || rows == 0)
         return;
+    int row = place.index;
+    if (m_shown)
+        row = std::min(int(std::lower_bound(m_shown->begin(), m_shown->end(), place.index) - m_shown->begin()), rows - 1);
     // Cards measured on the way replace estimates above the entry and move it: aim again.
     for (int pass = 0; pass < 6; ++pass) {
         if (m_offsetsDirty)
@@ -90,7 +142,7 @@ void FeedbackCardList::scrollTo(ScrollPlace place)
         updateScrollRange();
         QScrollBar *bar = verticalScrollBar();
         const qint64 wanted
-            = std::clamp<qint64>(m_offsets[std::size_t(place.index)] - place.top, bar->minimum(), bar->maximum());
+            = std::clamp<qint64>(m_offsets[std::size_t(row)] - place.top, bar->minimum(), bar->maximum());
         if (bar->value() == wanted)
             return;
         bar->setValue(int(wanted));
@@ -103,6 +155,7 @@ void FeedbackCardList::clear()
         release(index, widget);
     m_built.clear();
     m_entries.reset();
+    m_shown.reset();
     m_measured.clear();
     m_offsets.clear();
     m_offsetsDirty = true;
@@ -132,29 +185,30 @@ void FeedbackCardList::setBottomInset(int pixels)
 
 QWidget *FeedbackCardList::itemWidget(int index) const
 {
-    const auto it = m_built.find(index);
+    const auto it = m_built.find(rowOf(index));
     return it == m_built.end() ? nullptr : it->second;
 }
 
 std::vector<int> FeedbackCardList::builtIndices() const
 {
     std::vector<int> indices;
-    for (const auto &[index, widget] : m_built)
-        indices.push_back(index);
+    for (const auto &[row, widget] : m_built)
+        indices.push_back(entryAt(row));
     return indices;
 }
 
 void FeedbackCardList::ensureIndexVisible(int index)
 {
-    if (index < 0 || index >= entryCount())
+    const int row = rowOf(index);
+    if (row < 0)
         return;
     // Twice: the first pass may replace the estimate by the measured height.
     for (int pass = 0; pass < 2; ++pass) {
         if (m_offsetsDirty)
             recomputeOffsets();
         const qint64 top = verticalScrollBar()->value();
-        const qint64 itemTop = m_offsets[std::size_t(index)];
-        const qint64 itemBottom = itemTop + heightOf(index);
+        const qint64 itemTop = m_offsets[std::size_t(row)];
+        const qint64 itemBottom = itemTop + heightOf(row);
         const int viewHeight = viewport()->height();
         if (itemTop < top)
             verticalScrollBar()->setValue(int(itemTop - gap));
@@ -188,15 +242,36 @@ bool FeedbackCardList::viewportEvent(QEvent *event)
     return QAbstractScrollArea::viewportEvent(event);
 }
 
-int FeedbackCardList::heightOf(int index) const
+void FeedbackCardList::wheelEvent(QWheelEvent *event)
 {
-    const int measured = m_measured[std::size_t(index)];
+    const int dy = event->pixelDelta().y() != 0 ? event->pixelDelta().y() : event->angleDelta().y() / 3;
+    QScrollBar *bar = verticalScrollBar();
+    if (dy > 0 && bar->value() == bar->minimum() && shownCount() > 0) {
+        // Turns that pause for a moment start a new pull.
+        if (!m_sincePull.isValid() || m_sincePull.elapsed() > 400)
+            m_pull = 0;
+        m_sincePull.start();
+        m_pull += dy;
+        event->accept();
+        if (m_pull >= refreshDistance) {
+            m_pull = 0;
+            Q_EMIT refreshRequested();
+        }
+        return;
+    }
+    m_pull = 0;
+    QAbstractScrollArea::wheelEvent(event);
+}
+
+int FeedbackCardList::heightOf(int row) const
+{
+    const int measured = m_measured[std::size_t(entryAt(row))];
     return measured > 0 ? measured : m_estimate;
 }
 
 void FeedbackCardList::recomputeOffsets()
 {
-    const int n = entryCount();
+    const int n = shownCount();
     m_offsets.resize(std::size_t(n) + 1);
     qint64 y = gap;
     for (int i = 0; i < n; ++i) {
@@ -207,9 +282,9 @@ void FeedbackCardList::recomputeOffsets()
     m_offsetsDirty = false;
 }
 
-int FeedbackCardList::indexAtY(qint64 y) const
+int FeedbackCardList::rowAtY(qint64 y) const
 {
-    const int n = entryCount();
+    const int n = shownCount();
     const auto end = m_offsets.begin() + n;
     const auto it = std::upper_bound(m_offsets.begin(), end, y);
     return std::clamp(int(it - m_offsets.begin()) - 1, 0, std::max(0, n - 1));
@@ -217,7 +292,7 @@ int FeedbackCardList::indexAtY(qint64 y) const
 
 void FeedbackCardList::updateScrollRange()
 {
-    const int n = entryCount();
+    const int n = shownCount();
     if (n > 0 && m_offsetsDirty)
         recomputeOffsets();
     const qint64 content = n > 0 ? m_offsets[std::size_t(n)] + m_bottomInset : 0;
@@ -232,7 +307,7 @@ void FeedbackCardList::layoutItems()
     if (m_inLayout)
         return;
     const QScopedValueRollback<bool> guard(m_inLayout, true);
-    const int n = entryCount();
+    const int n = shownCount();
     if (n == 0) {
         updateScrollRange();
         return;
@@ -244,7 +319,7 @@ void FeedbackCardList::layoutItems()
         if (m_offsetsDirty)
             recomputeOffsets();
         const qint64 top = verticalScrollBar()->value();
-        const int anchor = indexAtY(top);
+        const int anchor = rowAtY(top);
         const qint64 fraction = top - m_offsets[std::size_t(anchor)];
         std::fill(m_measured.begin(), m_measured.end(), 0);
         m_measuredSum = 0;
@@ -262,15 +337,15 @@ void FeedbackCardList::layoutItems()
             recomputeOffsets();
         updateScrollRange();
         const qint64 top = verticalScrollBar()->value();
-        const int anchor = indexAtY(top);
+        const int anchor = rowAtY(top);
         const qint64 anchorShift = top - m_offsets[std::size_t(anchor)];
         const qint64 from = std::max<qint64>(0, top - overscan);
         const qint64 to = top + viewHeight + overscan;
 
         std::map<int, QWidget *> keep;
         bool measuredNew = false;
-        qint64 y = m_offsets[std::size_t(indexAtY(from))];
-        for (int i = indexAtY(from); i < n && y < to; ++i) {
+        qint64 y = m_offsets[std::size_t(rowAtY(from))];
+        for (int i = rowAtY(from); i < n && y < to; ++i) {
             QWidget *widget = nullptr;
             if (const auto it = m_built.find(i); it != m_built.end()) {
                 widget = it->second;
@@ -279,13 +354,14 @@ void FeedbackCardList::layoutItems()
                 widget = acquire(i);
             }
             keep.emplace(i, widget);
-            if (m_measured[std::size_t(i)] == 0) {
+            const auto entryIndex = std::size_t(entryAt(i));
+            if (m_measured[entryIndex] == 0) {
                 widget->ensurePolished();
                 int h = widget->hasHeightForWidth() ? widget->heightForWidth(width) : -1;
                 if (h <= 0)
                     h = widget->sizeHint().height();
                 h = std::max({h, widget->minimumSizeHint().height(), 1});
-                m_measured[std::size_t(i)] = h;
+                m_measured[entryIndex] = h;
                 m_measuredSum += h;
                 ++m_measuredCount;
                 measuredNew = true;
@@ -305,14 +381,15 @@ void FeedbackCardList::layoutItems()
     }
 
     const qint64 top = verticalScrollBar()->value();
-    for (auto &[index, widget] : m_built) {
-        widget->setGeometry(sideMargin, int(m_offsets[std::size_t(index)] - top), width, heightOf(index));
+    for (auto &[row, widget] : m_built) {
+        widget->setGeometry(sideMargin, int(m_offsets[std::size_t(row)] - top), width, heightOf(row));
         widget->show();
     }
 }
 
-QWidget *FeedbackCardList::acquire(int index)
+QWidget *FeedbackCardList::acquire(int position)
 {
+    const int index = entryAt(position);
     const CardData data = FeedbackFormat::cardData(entry(index));
     if (!data.drawable) {
         UnshownEntryRow *row;

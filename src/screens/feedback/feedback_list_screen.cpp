@@ -2,8 +2,11 @@
 
 #include "core/failure_text.h"
 #include "core/feedback_format.h"
+#include "core/feedback_search.h"
+#include "core/worker_thread.h"
 #include "screens/feedback/card_highlight.h"
 #include "screens/feedback/feedback_card_list.h"
+#include "screens/feedback/feedback_filter_bar.h"
 #include "screens/feedback/feedback_labels.h"
 #include "screens/feedback/order_details_sheet.h"
 #include "screens/feedback/win_back_dialog.h"
@@ -17,7 +20,9 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -73,6 +78,11 @@ QPushButton[role="winBack"]:disabled { background: #FFCC80; }
 
     auto *bodyLayout = new QVBoxLayout(m_body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setSpacing(0);
+    // Shown once a list with entries has come; kept through reloads.
+    m_filterBar = new FeedbackFilterBar(this, m_body);
+    m_filterBar->hide();
+    bodyLayout->addWidget(m_filterBar);
     m_listArea = new QStackedWidget(m_body);
     m_listArea->setObjectName(QStringLiteral("feedbackListArea"));
     bodyLayout->addWidget(m_listArea);
@@ -111,8 +121,21 @@ QPushButton[role="winBack"]:disabled { background: #FFCC80; }
     static_cast<QVBoxLayout *>(m_emptyPage->layout())->addWidget(empty);
     static_cast<QVBoxLayout *>(m_emptyPage->layout())->addStretch(1);
 
+    m_noMatchPage = centredPage(m_listArea, QStringLiteral("feedbackNoMatchPage"));
+    auto *noMatch = plainLabel(m_noMatchPage, QStringLiteral("noMatchLabel"), 16);
+    setPlainText(noMatch, tr("No feedback matches"));
+    noMatch->setAlignment(Qt::AlignCenter);
+    auto *clearFilters = new QPushButton(tr("Clear filters"), m_noMatchPage);
+    clearFilters->setObjectName(QStringLiteral("clearFiltersButton"));
+    clearFilters->setAccessibleName(clearFilters->text());
+    clearFilters->setProperty("role", QStringLiteral("primary"));
+    connect(clearFilters, &QPushButton::clicked, m_filterBar, &FeedbackFilterBar::clear);
+    static_cast<QVBoxLayout *>(m_noMatchPage->layout())->addWidget(noMatch);
+    static_cast<QVBoxLayout *>(m_noMatchPage->layout())->addWidget(clearFilters, 0, Qt::AlignHCenter);
+    static_cast<QVBoxLayout *>(m_noMatchPage->layout())->addStretch(1);
+
     m_list = new FeedbackCardList(m_listArea);
-    for (QWidget *page : {m_busyPage, m_errorPage, m_emptyPage, static_cast<QWidget *>(m_list)})
+    for (QWidget *page : {m_busyPage, m_errorPage, m_emptyPage, m_noMatchPage, static_cast<QWidget *>(m_list)})
         m_listArea->addWidget(page);
     m_listArea->setCurrentWidget(m_busyPage);
     connect(m_list, &FeedbackCardList::orderDetailsRequested, this, &FeedbackListScreen::onOrderDetailsPressed);
@@ -123,6 +146,18 @@ QPushButton[role="winBack"]:disabled { background: #FFCC80; }
     connect(m_sheet, &OrderDetailsSheet::closeRequested, this, &FeedbackListScreen::_closeOrderDetails);
     connect(m_sheet, &OrderDetailsSheet::heightChanged, m_list, &FeedbackCardList::setBottomInset);
     m_body->installEventFilter(this);
+
+    // Typing waits for a short pause; a chip applies at once.
+    m_refilterTimer = new QTimer(this);
+    m_refilterTimer->setSingleShot(true);
+    connect(m_refilterTimer, &QTimer::timeout, this, [this] { (void)_refilter(); });
+    connect(m_filterBar, &FeedbackFilterBar::filterChanged, this, [this](bool typed) {
+        m_refilterTimer->start(typed ? 60 : 0);
+    });
+    auto *reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    reload->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(reload, &QShortcut::activated, this, &FeedbackListScreen::refresh);
+    connect(m_list, &FeedbackCardList::refreshRequested, this, &FeedbackListScreen::refresh);
 }
 
 void FeedbackListScreen::showEvent(QShowEvent *event)
@@ -150,26 +185,113 @@ QCoro::Task<> FeedbackListScreen::_loadFeedback()
     keepPlace();
     m_listArea->setCurrentWidget(m_busyPage);
     m_list->clear();
+    m_entries.reset();
+    m_searchIndex.reset();
     QPointer<QWidget> self(this);
     try {
         Json list = co_await ApiService::getFeedbackList();
         if (!isMounted(self) || generation != m_listGeneration)
             co_return;
         if (!list.is_array() || list.empty()) {
+            m_filterBar->hide();
             m_listArea->setCurrentWidget(m_emptyPage);
             co_return;
         }
-        m_listArea->setCurrentWidget(m_list);
-        const FeedbackCardList::ScrollPlace place = placeIn(list);
-        m_list->setEntries(std::make_shared<const Json>(std::move(list)), place);
-        revealPending();
+        m_pendingPlace = placeIn(list);
+        m_entries = std::make_shared<const Json>(std::move(list));
+        m_filterBar->show();
+        (void)_prepareSearch(m_entries);
+        // With a search or filter on, the list waits for the search texts.
+        if (!m_filterBar->filter().isActive())
+            showFiltered(nullptr);
     } catch (const std::exception &error) {
         if (!isMounted(self) || generation != m_listGeneration)
             co_return;
         m_errorText->setText(tr("Error: ") + displayTextOf(error));
         m_errorText->setAccessibleName(m_errorText->text());
+        m_filterBar->hide();
         m_listArea->setCurrentWidget(m_errorPage);
     }
+}
+
+void FeedbackListScreen::refresh()
+{
+    // A reload already running is not started again; a failed load is left by going back.
+    const QWidget *page = m_listArea->currentWidget();
+    if (page == m_list || page == m_noMatchPage || page == m_emptyPage)
+        (void)_loadFeedback();
+}
+
+QCoro::Task<> FeedbackListScreen::_prepareSearch(std::shared_ptr<const Json> entries)
+{
+    QPointer<QWidget> self(this);
+    std::shared_ptr<const FeedbackSearch::Index> index;
+    try {
+        index = co_await WorkerThread::run(
+            [entries] { return std::make_shared<const FeedbackSearch::Index>(FeedbackSearch::buildIndex(*entries)); });
+    } catch (const std::exception &) {
+        // Out of memory for the search texts: the list is still shown, unsearched.
+    }
+    if (!isMounted(self) || entries != m_entries)
+        co_return;
+    m_searchIndex = std::move(index);
+    if (!m_searchIndex) {
+        if (m_listArea->currentWidget() == m_busyPage)
+            showFiltered(nullptr);
+        co_return;
+    }
+    if (m_filterBar->filter().isActive())
+        (void)_refilter();
+}
+
+QCoro::Task<> FeedbackListScreen::_refilter()
+{
+    // Only the latest change's result is shown.
+    const quint64 generation = ++m_filterGeneration;
+    const FeedbackSearch::Filter filter = m_filterBar->filter();
+    // Nothing loaded yet: the load applies the filter when its answer comes.
+    if (!m_entries)
+        co_return;
+    if (!filter.isActive()) {
+        showFiltered(nullptr);
+        co_return;
+    }
+    if (!m_searchIndex)
+        co_return;
+    QPointer<QWidget> self(this);
+    const std::shared_ptr<const FeedbackSearch::Index> index = m_searchIndex;
+    const QDate today = QDate::currentDate();
+    std::shared_ptr<const std::vector<int>> shown;
+    try {
+        shown = co_await WorkerThread::run([index, filter, today] {
+            return std::make_shared<const std::vector<int>>(FeedbackSearch::matches(*index, filter, today));
+        });
+    } catch (const std::exception &) {
+        co_return;
+    }
+    if (!isMounted(self) || generation != m_filterGeneration || index != m_searchIndex)
+        co_return;
+    showFiltered(std::move(shown));
+}
+
+void FeedbackListScreen::showFiltered(std::shared_ptr<const std::vector<int>> shown)
+{
+    if (!m_entries)
+        return;
+    if (m_list->entryCount() == 0)
+        m_list->setEntries(m_entries, std::exchange(m_pendingPlace, {}), shown);
+    else
+        m_list->setShown(shown);
+    const int total = int(m_entries->size());
+    const int count = shown ? int(shown->size()) : total;
+    m_filterBar->setCounts(count, total);
+    m_listArea->setCurrentWidget(count == 0 ? m_noMatchPage : static_cast<QWidget *>(m_list));
+    revealPending();
+}
+
+std::vector<int> FeedbackListScreen::shownEntryIndices() const
+{
+    return m_list->shownIndices();
 }
 
 void FeedbackListScreen::revealEntry(FeedbackAlerts::Identity identity)

@@ -11,8 +11,14 @@
 
 #include <optional>
 
+class FeedbackFilterBar;
 class OrderDetailsSheet;
 class QLabel;
+class QTimer;
+
+namespace FeedbackSearch {
+struct Index;
+}
 class QStackedWidget;
 
 // The guests' feedback as cards, with each order's details in a sheet and the win-back dialog.
@@ -24,6 +30,11 @@ public:
 
     // The order details shown in the sheet, if any.
     const std::optional<Json> &heldOrder() const { return m_order; }
+    // Indices into the loaded list, in list order, of the entries that the search and filters
+    // show (every entry when nothing narrows the list); none while no list is shown.
+    std::vector<int> shownEntryIndices() const;
+    // The list last loaded, or nullptr while none is (during a reload, after a failure).
+    const Json *loadedEntries() const { return m_entries.get(); }
     // Scrolls the card of the entry with this identity into view and outlines it for a moment,
     // once the list has loaded.
     void revealEntry(FeedbackAlerts::Identity identity);
@@ -45,6 +56,12 @@ private:
     void keepPlace();
     FeedbackCardList::ScrollPlace placeIn(const Json &list) const;
     void revealPending();
+    // Search and filters: the search texts are prepared once per load, off this thread, and the
+    // list is narrowed again on each change of the filter bar.
+    QCoro::Task<> _prepareSearch(std::shared_ptr<const Json> entries);
+    QCoro::Task<> _refilter();
+    void showFiltered(std::shared_ptr<const std::vector<int>> shown);
+    void refresh();
 
     // An entry and where its card stood, to find it again in a newer answer.
     struct KeptPlace
@@ -59,6 +76,10 @@ private:
     std::optional<FeedbackAlerts::Identity> m_reveal;
     quint64 m_listGeneration = 0;
     bool m_started = false;
+    std::shared_ptr<const Json> m_entries;
+    std::shared_ptr<const FeedbackSearch::Index> m_searchIndex;
+    FeedbackCardList::ScrollPlace m_pendingPlace;
+    quint64 m_filterGeneration = 0;
 
     QWidget *m_appBar;
     QWidget *m_body;
@@ -68,6 +89,9 @@ private:
     QLabel *m_errorText;
     QWidget *m_emptyPage;
     FeedbackCardList *m_list;
+    FeedbackFilterBar *m_filterBar;
+    QWidget *m_noMatchPage;
+    QTimer *m_refilterTimer;
     OrderDetailsSheet *m_sheet;
     QPointer<QWidget> m_dialog;
 };
