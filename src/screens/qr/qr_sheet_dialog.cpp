@@ -150,6 +150,9 @@ void QrSheetDialog::print()
     if (isMaking() || !validTables())
         return;
     m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    // Fine enough for the codes to print sharp, and far lighter than 1200 dpi where a card goes
+    // through an image on its way to the printer.
+    m_printer->setResolution(300);
     m_printer->setPageLayout(QrSheetPainter::pageLayout());
     m_printer->setDocName(QrExport::qrSheetFileName(m_source.slug));
     auto *dialog = new QPrintDialog(m_printer.get(), this);
