@@ -48,6 +48,9 @@ void BenchQrSheet::hundredCardsToPdf()
     QFileInfo written(path + QString::number(run));
     QVERIFY(written.size() > 10000);
     qInfo("PDF of %lld bytes for 100 cards", qlonglong(written.size()));
+    // A copy to look at, when asked for.
+    if (const QString keep = qEnvironmentVariable("VORNEX_SHEET_PDF"); !keep.isEmpty())
+        QVERIFY((!QFile::exists(keep) || QFile::remove(keep)) && QFile::copy(written.filePath(), keep));
 }
 
 int main(int argc, char **argv)
