@@ -81,6 +81,14 @@ ScriptedResponse answer(const Json &value, int delayMs = 0)
 
 using Names = QStringList;
 
+// Types text into widget key by key, as a keyboard with those letters would (QTest::keyClicks
+// takes ASCII only).
+void typeInto(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
 } // namespace
 
 class TestFeedbackFilters : public QObject
@@ -256,7 +264,7 @@ void TestFeedbackFilters::typing()
     QFETCH(Names, expected);
     QFETCH(QString, count);
     QVERIFY(openWith(guests()));
-    QTest::keyClicks(searchField(), typed);
+    typeInto(searchField(), typed);
     QCOMPARE(searchField()->text(), typed);
     if (expected.isEmpty()) {
         QTRY_VERIFY(m_screen->findChild<QWidget *>(QStringLiteral("feedbackNoMatchPage"))->isVisible());
@@ -309,7 +317,7 @@ void TestFeedbackFilters::chipsAndPeriods()
     QVERIFY(openWith(guests()));
     for (const QString &text : clicks)
         QVERIFY2(click(button(text)), qPrintable(text));
-    QTest::keyClicks(searchField(), typed);
+    typeInto(searchField(), typed);
     if (expected.isEmpty()) {
         QTRY_VERIFY(button(QStringLiteral("Clear filters")) && button(QStringLiteral("Clear filters"))->isVisible());
         QCOMPARE(countLabel()->text(), QStringLiteral("0 of 6"));
@@ -328,7 +336,7 @@ void TestFeedbackFilters::emptyResultAndClearFilters()
     QVERIFY(openWith(guests()));
     QVERIFY(click(button(QStringLiteral("Needs attention"))));
     QVERIFY(click(button(QStringLiteral("Today"))));
-    QTest::keyClicks(searchField(), QStringLiteral("zzz"));
+    typeInto(searchField(), QStringLiteral("zzz"));
     QTRY_VERIFY(testsupport::findByText<QLabel>(m_screen, QStringLiteral("No feedback matches"))
         && testsupport::findByText<QLabel>(m_screen, QStringLiteral("No feedback matches"))->isVisible());
     QVERIFY(!list()->isVisible());
@@ -388,7 +396,7 @@ void TestFeedbackFilters::filtersSurviveReloads()
     QFETCH(QString, how);
     QVERIFY(openWith(guests()));
     QVERIFY(click(button(QStringLiteral("Food ≤ 3"))));
-    QTest::keyClicks(searchField(), QStringLiteral("t4"));
+    typeInto(searchField(), QStringLiteral("t4"));
     QTRY_VERIFY(settledOn({QStringLiteral("José Álvarez")}));
 
     // Newer feedback has come in by the time the list is fetched again; one of it matches.
@@ -426,7 +434,7 @@ void TestFeedbackFilters::leavingDropsFilters()
 {
     QVERIFY(openWith(guests()));
     QVERIFY(click(button(QStringLiteral("Service ≤ 3"))));
-    QTest::keyClicks(searchField(), QStringLiteral("asha"));
+    typeInto(searchField(), QStringLiteral("asha"));
     QTRY_VERIFY(settledOn({QStringLiteral("Asha Rao")}));
 
     QVERIFY(m_host->navigator->pop());
@@ -446,7 +454,7 @@ void TestFeedbackFilters::longListStaysVirtual()
             "T" + std::to_string(1 + i % 24), i % 2 ? "Crème brûlée" : "Dosa", 1 + i % 5, 5));
     }
     QVERIFY(openWith(many));
-    QTest::keyClicks(searchField(), QStringLiteral("creme t4"));
+    typeInto(searchField(), QStringLiteral("creme t4"));
     // Guests 3, 27, 51...: the odd ones wrote "Crème", and table T4 is every 24th from guest 3.
     QTRY_COMPARE(countLabel()->text(), QStringLiteral("417 of 10000"));
     QCOMPARE(m_screen->shownEntryIndices().size(), std::size_t(417));
@@ -461,7 +469,7 @@ void TestFeedbackFilters::longListStaysVirtual()
 void TestFeedbackFilters::accessibleNames()
 {
     QVERIFY(openWith(guests()));
-    QTest::keyClicks(searchField(), QStringLiteral("asha"));
+    typeInto(searchField(), QStringLiteral("asha"));
     QTRY_COMPARE(countLabel()->text(), QStringLiteral("1 of 6"));
     QList<QPair<QAccessible::Role, QString>> expected = {{QAccessible::EditableText, searchPlaceholder},
         {QAccessible::StaticText, QStringLiteral("1 of 6")}};
@@ -505,7 +513,7 @@ void TestFeedbackFilters::readableInBothThemes()
     QVERIFY(openWith(guests()));
     QVERIFY(click(button(QStringLiteral("Food ≤ 3"))));
     QVERIFY(click(button(QStringLiteral("30 days"))));
-    QTest::keyClicks(searchField(), emptyResult ? QStringLiteral("pizza") : QStringLiteral("t4"));
+    typeInto(searchField(), emptyResult ? QStringLiteral("pizza") : QStringLiteral("t4"));
     QTRY_COMPARE(countLabel()->text(), emptyResult ? QStringLiteral("0 of 6") : QStringLiteral("1 of 6"));
     TestHost::settle();
 
