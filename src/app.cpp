@@ -180,3 +180,22 @@ void ManagerDashboardApp::applyTheme(ThemeMode mode)
     connect(fade, &QPropertyAnimation::finished, snapshot, &QObject::deleteLater);
     fade->start();
 }
+
+namespace {
+
+QCoro::Task<> restoreSessionAndShow(std::unique_ptr<ManagerDashboardApp> *root)
+{
+    co_await AuthService::loadToken();
+    *root = std::make_unique<ManagerDashboardApp>();
+    (*root)->show();
+}
+
+} // namespace
+
+void startConsole(std::unique_ptr<ManagerDashboardApp> &root)
+{
+    (void)restoreSessionAndShow(&root);
+    // The credential store answers from another process; meanwhile the style is built, which the
+    // root would otherwise build after the answer.
+    Theme::apply(themeNotifier().value());
+}

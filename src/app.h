@@ -9,6 +9,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
+
 class MessageBar;
 class Navigator;
 
@@ -58,3 +60,7 @@ private:
     Navigator *m_navigator;
     MessageBar *m_messageBar;
 };
+
+// Start-up after the environment file: restores the session, then creates and shows the
+// application root in root. Returns at once; the rest runs from the event loop.
+void startConsole(std::unique_ptr<ManagerDashboardApp> &root);

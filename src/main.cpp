@@ -4,23 +4,11 @@
 #include "core/console_log.h"
 #include "core/env_file.h"
 #include "core/platform.h"
-#include "services/auth_service.h"
 
 #include <QApplication>
 #include <QLocale>
 
 #include <memory>
-
-namespace {
-
-QCoro::Task<> restoreSessionAndShow(std::unique_ptr<ManagerDashboardApp> *root)
-{
-    co_await AuthService::loadToken();
-    *root = std::make_unique<ManagerDashboardApp>();
-    (*root)->show();
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -43,7 +31,7 @@ int main(int argc, char *argv[])
     }
 
     std::unique_ptr<ManagerDashboardApp> root;
-    (void)restoreSessionAndShow(&root);
+    startConsole(root);
     const int code = QApplication::exec();
     root.reset();
     return code;

@@ -8,6 +8,7 @@
 #include "core/json.h"
 #include "screens/feedback/feedback_card_list.h"
 #include "screens/feedback/feedback_list_screen.h"
+#include "services/api_service.h"
 #include "support/process_memory.h"
 #include "ui/theme.h"
 
@@ -159,7 +160,7 @@ void BenchFeedbackList::decodeAndShow_data()
 void BenchFeedbackList::decodeAndShow()
 {
     QFETCH(int, count);
-    // From the answer's bytes, as the feedback request hands them over: text by the charset, then JSON.
+    // From the answer's bytes, decoded as the feedback request decodes them.
     Http::Response answer;
     answer.status = 200;
     answer.contentType = "application/json; charset=utf-8";
@@ -167,7 +168,7 @@ void BenchFeedbackList::decodeAndShow()
     bool shown = false;
     QBENCHMARK
     {
-        shown = show(std::make_shared<const Json>(JsonText::parse(answer.text())));
+        shown = show(std::make_shared<const Json>(ApiService::decodeList(answer, true)));
     }
     QVERIFY(shown);
 }

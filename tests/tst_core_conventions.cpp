@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/http.h"
 #include "core/json.h"
+#include "core/json_body.h"
 #include "core/signal_wait.h"
 #include "support/await.h"
 #include "support/loopback_backend.h"
@@ -55,6 +56,8 @@ private Q_SLOTS:
     void parseRejectsHostileJson_data();
     void parseRejectsHostileJson();
     void parseAcceptsNestingUpToTheLimit();
+    void parseBodyAgreesWithTheText_data();
+    void parseBodyAgreesWithTheText();
     void sendFreesTheConnectionOfATimedOutRequest();
     void redirectsStayWithinTheOriginWithCredentials_data();
     void redirectsStayWithinTheOriginWithCredentials();
@@ -350,6 +353,86 @@ void TestCoreConventions::parseAcceptsNestingUpToTheLimit()
     QCOMPARE(JsonText::textForm(copy), deepest);
     QCOMPARE(JsonText::textForm(JsonText::parse(QStringLiteral("[1e308, -2.5e-308]"))),
         QStringLiteral("[1e+308, -2.5e-308]"));
+}
+
+namespace {
+
+// What a body decodes to, as text: the value's text form or the failure's text.
+template <class Decode> QString outcome(Decode decode)
+{
+    try {
+        return JsonText::textForm(decode());
+    } catch (const Failure &e) {
+        return e.displayText();
+    }
+}
+
+// A list of n feedback-like entries, over a megabyte (read in parts) for n ≥ 6,000.
+QByteArray bigList(int n, const QByteArray &middleItem = {})
+{
+    QByteArray text = "[";
+    for (int i = 0; i < n; ++i) {
+        if (i)
+            text += i % 7 ? "," : " ,\n ";
+        if (i == n / 2 && !middleItem.isEmpty()) {
+            text += middleItem;
+            continue;
+        }
+        text += R"({"name":"Gäst )" + QByteArray::number(i) + R"( 🍕","comment":"a \"quoted\" [x], {y} \\",)"
+            + R"("ratings":[1,2.5,{"n":[)" + QByteArray::number(i % 5) + "]}],\"ok\":true,\"none\":null}";
+    }
+    return text + "]";
+}
+
+} // namespace
+
+void TestCoreConventions::parseBodyAgreesWithTheText_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentType");
+    // Lists from 1 KB are read in parts here, so that small lists go the way of large ones.
+    QTest::addColumn<bool>("inParts");
+    const QByteArray json = "application/json";
+    const QByteArray utf8 = "application/json; charset=utf-8";
+    QTest::newRow("small map") << QByteArray(R"({"a":[1,"é"]})") << utf8 << false;
+    QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF[1]") << json << false;
+    QTest::newRow("garbage after a byte order mark") << QByteArray("\xEF\xBB\xBF[1] x") << json << false;
+    QTest::newRow("latin-1 without charset") << QByteArray("[\"caf\xE9\"]") << json << false;
+    QTest::newRow("invalid utf-8 declared") << QByteArray("[\"caf\xE9\"]") << utf8 << false;
+    QTest::newRow("utf-8 bytes declared latin-1")
+        << QByteArray("[\"caf\xC3\xA9\"]") << QByteArray("application/json; charset=ISO-8859-1") << false;
+    QTest::newRow("large list") << bigList(8000) << utf8 << false;
+    QTest::newRow("list in parts") << bigList(100) << utf8 << true;
+    QTest::newRow("byte order mark, list in parts") << "\xEF\xBB\xBF" + bigList(100) << utf8 << true;
+    QTest::newRow("one broken item") << bigList(100, R"({"a":tru})") << json << true;
+    QTest::newRow("number out of range") << bigList(100, R"({"a":1e999})") << json << true;
+    QTest::newRow("too deep an item") << bigList(100, QByteArray(600, '[') + QByteArray(600, ']')) << json << true;
+    QTest::newRow("deepest allowed item")
+        << bigList(100, QByteArray(JsonText::maxDepth - 1, '[') + QByteArray(JsonText::maxDepth - 1, ']')) << json
+        << true;
+    QTest::newRow("empty item") << bigList(100).replace("},{", "},,{") << json << true;
+    QTest::newRow("trailing comma") << bigList(100).chopped(1) + ",]" << json << true;
+    QTest::newRow("garbage after") << bigList(100) + " ]" << json << true;
+    QTest::newRow("unclosed") << bigList(100).chopped(1) << json << true;
+    QTest::newRow("stray bracket in an item") << bigList(100, R"({"a":1]})") << json << true;
+    QTest::newRow("stray brace between items") << bigList(100, R"(1},{"a":1)") << json << true;
+    QTest::newRow("map") << "{\"list\":" + bigList(100) + "}" << json << true;
+}
+
+void TestCoreConventions::parseBodyAgreesWithTheText()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentType);
+    QFETCH(bool, inParts);
+    const QString expected = outcome([&] { return JsonText::parse(Http::decodeText(body, contentType)); });
+    const QString actual = outcome([&] {
+        return inParts ? JsonText::parseUtf8(body.constData(), std::size_t(body.size()), 1024)
+                       : JsonText::parseBody(body, contentType);
+    });
+    QCOMPARE(actual.size(), expected.size());
+    QVERIFY2(actual == expected, qPrintable(actual.left(200)));
+    if (QByteArray(QTest::currentDataTag()) == "large list")
+        QCOMPARE(JsonText::parseBody(body, contentType).size(), std::size_t(8000));
 }
 
 void TestCoreConventions::sendFreesTheConnectionOfATimedOutRequest()

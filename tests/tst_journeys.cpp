@@ -57,12 +57,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 using namespace testsupport;
 
 // Runs one step of a journey; a failed step ends the journey there.
+// The step under way, for the stall report.
+static const char *g_step = "";
+
 #define STEP(call)                                                                                                     \
     do {                                                                                                               \
+        g_step = #call;                                                                                                \
         call;                                                                                                          \
         if (QTest::currentTestFailed())                                                                                \
             return;                                                                                                    \
@@ -103,12 +108,17 @@ public:
         m_timer.setInterval(intervalMs);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             const qint64 now = m_clock.nsecsElapsed();
-            m_longestNs = std::max(m_longestNs, now - m_lastNs - qint64(intervalMs) * 1000000);
+            const qint64 lateNs = now - m_lastNs - qint64(intervalMs) * 1000000;
+            if (lateNs > m_longestNs)
+                m_longestNs = lateNs;
+            if (lateNs > reportFromNs)
+                m_stalls.emplace_back(lateNs / 1000000, g_step);
             m_lastNs = now;
         });
     }
     void start()
     {
+        m_stalls.clear();
         m_longestNs = 0;
         m_lastNs = 0;
         m_clock.start();
@@ -116,8 +126,12 @@ public:
     }
     void stop() { m_timer.stop(); }
     qint64 longestMs() const { return m_longestNs / 1000000; }
+    // Stalls past reportFromNs, in ms, with the step under way.
+    const std::vector<std::pair<qint64, const char *>> &stalls() const { return m_stalls; }
 
 private:
+    static constexpr qint64 reportFromNs = 30'000'000;
+    std::vector<std::pair<qint64, const char *>> m_stalls;
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_lastNs = 0;
@@ -339,11 +353,11 @@ void TestJourneys::startConsole()
     // A new process knows nothing of the last session until it reads the keyring.
     AuthService::token.reset();
     AuthService::role.reset();
-    await(AuthService::loadToken());
-    m_root = std::make_unique<ManagerDashboardApp>();
+    // As the program starts: the root is shown once the keyring has answered.
+    ::startConsole(m_root);
+    QTRY_VERIFY_WITH_TIMEOUT(m_root != nullptr, loadMs);
     QObject::connect(m_root->messageBar(), &MessageBar::messageShown, m_root.get(),
         [this](const QString &text) { m_messages << text; });
-    m_root->show();
     QTRY_VERIFY_WITH_TIMEOUT(page() != nullptr, loadMs);
 }
 
@@ -714,6 +728,8 @@ void TestJourneys::managerJourney()
     stalls.stop();
     if (qEnvironmentVariable("VORNEX_REPORT_STALL") == QLatin1String("1")) {
         std::printf("longest UI stall: %lld ms\n", static_cast<long long>(stalls.longestMs()));
+        for (const auto &[ms, step] : stalls.stalls())
+            std::printf("UI stall: %lld ms during %s\n", static_cast<long long>(ms), step);
         std::fflush(stdout);
     }
 }

@@ -613,7 +613,7 @@ void TestQrScreen::labelFollowsFieldCodeFollowsGeneration()
     QCOMPARE(m_screen->card()->matrix().dark, firstModules);
     // The export follows the field, too.
     QVERIFY(click(child("shareButton")));
-    QCOMPARE(m_share->texts.value(0), QStringLiteral("QR Code for Table 14 at Spice Hub"));
+    QTRY_COMPARE(m_share->texts.value(0), QStringLiteral("QR Code for Table 14 at Spice Hub"));
     QVERIFY(m_share->paths.value(0).endsWith(QStringLiteral("/qr_spice-hub_table_14.png")));
     QVERIFY(click(child("generateButton")));
     QVERIFY(m_screen->payload()->endsWith(QStringLiteral("&table=14")));
@@ -690,7 +690,7 @@ void TestQrScreen::downloadSavesThePng()
     QVERIFY(click(child("downloadButton")));
 
     const QString path = inDownloads(fileName);
-    QCOMPARE(m_host->message(), QStringLiteral("Saved to: ") + path);
+    QTRY_COMPARE(m_host->message(), QStringLiteral("Saved to: ") + path);
     QCOMPARE(QDir(downloads()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{fileName});
 
     QFile file(path);
@@ -722,9 +722,13 @@ void TestQrScreen::downloadOverwrites()
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("old contents");
     }
+    // Twice at once: both saves end in the one file.
+    QSignalSpy saved(m_host->messageBar, &MessageBar::messageShown);
     QVERIFY(click(child("downloadButton")));
     QVERIFY(click(child("downloadButton")));
-    QCOMPARE(m_host->message(), QStringLiteral("Saved to: ") + path);
+    QTRY_COMPARE(saved.size(), 2);
+    for (const auto &arguments : saved)
+        QCOMPARE(arguments.at(0).toString(), QStringLiteral("Saved to: ") + path);
     QCOMPARE(QDir(downloads()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), 1);
     QCOMPARE(QImage(path).width(), 1350);
 }
@@ -738,7 +742,7 @@ void TestQrScreen::downloadCreatesMissingFolder()
     QVERIFY(generate(QStringLiteral("1")));
     QVERIFY(click(child("downloadButton")));
     const QString path = inDownloads(QStringLiteral("qr_spice-hub_table_1.png"));
-    QCOMPARE(m_host->message(), QStringLiteral("Saved to: ") + path);
+    QTRY_COMPARE(m_host->message(), QStringLiteral("Saved to: ") + path);
     QVERIFY(QFileInfo(downloads()).isDir());
     QCOMPARE(QImage(path).width(), 1350);
 }
@@ -784,6 +788,7 @@ void TestQrScreen::downloadWriteError()
     QVERIFY(selectOutlet(0));
     QVERIFY(generate(QStringLiteral("4")));
     QVERIFY(click(child("downloadButton")));
+    QTRY_VERIFY(!m_host->message().isEmpty());
     QVERIFY2(
         m_host->message().startsWith(QStringLiteral("Download failed: FileSystemException: Cannot open file, path = '")
             + path + QStringLiteral("' (")),
@@ -800,7 +805,7 @@ void TestQrScreen::shareWritesTempFileAndHandsItOn()
     QVERIFY(click(child("shareButton")));
     const QString path = QDir::tempPath() + QStringLiteral("/qr_spice-hub_table_3_4.png");
     QVERIFY(path.startsWith(m_temp->path()));
-    QCOMPARE(m_share->paths, QStringList{path});
+    QTRY_COMPARE(m_share->paths, QStringList{path});
     QCOMPARE(m_share->texts, QStringList{QStringLiteral("QR Code for Table 3/4 at Spice Hub")});
     QCOMPARE(m_host->message(), QStringLiteral("shared"));
     QCOMPARE(QImage(path).width(), 1350);
@@ -814,7 +819,7 @@ void TestQrScreen::desktopShareUsesTheClipboard()
     QVERIFY(selectOutlet(1));
     QVERIFY(generate(QStringLiteral("12")));
     QVERIFY(click(child("shareButton")));
-    QCOMPARE(m_host->message(), QStringLiteral("QR card copied to the clipboard: ready to paste"));
+    QTRY_COMPARE(m_host->message(), QStringLiteral("QR card copied to the clipboard: ready to paste"));
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
     QVERIFY(data);
     QCOMPARE(data->text(), QStringLiteral("QR Code for Table 12 at Spice Hub"));
@@ -1130,6 +1135,7 @@ void TestQrScreen::screenshotsAgainstDemoBackend()
     QTest::qWait(200);
     QVERIFY(m_host->window->grab().save(shots + QStringLiteral("/qr_dark.png")));
     QVERIFY(click(child("downloadButton")));
+    QTRY_VERIFY(m_host->message().startsWith(QStringLiteral("Saved to: ")));
     const QString saved = m_host->message().mid(QStringLiteral("Saved to: ").size());
     QFile::remove(shots + QStringLiteral("/exported.png"));
     QVERIFY(QFile::copy(saved, shots + QStringLiteral("/exported.png")));

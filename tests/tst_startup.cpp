@@ -102,7 +102,8 @@ void TestStartup::storedSessionOpensWithoutRequest()
 
     LoopbackBackend backend;
     QTemporaryDir dir;
-    const QString exe = install(dir, "API_URL=" + backend.baseUrlQ().toUtf8() + "\n");
+    // Alerts off: their background check of the feedback list is no check of the token.
+    const QString exe = install(dir, "API_URL=" + backend.baseUrlQ().toUtf8() + "\nFEEDBACK_ALERT_SECONDS=0\n");
     QVERIFY(!exe.isEmpty());
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);

@@ -1,6 +1,7 @@
 #include "core/analytics_reports.h"
 
 #include "core/analytics_rules.h"
+#include "core/json_body.h"
 
 #include <cmath>
 #include <map>
@@ -41,7 +42,7 @@ Json decodeReport(const Http::Response &response)
     if (response.status != 200)
         return nullptr;
     try {
-        return JsonText::parse(response.text());
+        return JsonText::parseBody(response.body, response.contentType);
     } catch (...) {
         return nullptr;
     }

@@ -55,6 +55,9 @@ struct Response
 // bytes are not valid UTF-8, as ISO-8859-1.
 QString decodeText(const QByteArray &body, const QByteArray &contentType);
 
+// The charset parameter of a Content-Type, lower case; empty when there is none.
+QByteArray charsetOf(const QByteArray &contentType);
+
 // Bound of a request that carries an Authorization header and sets no bound of its own: every
 // request to the backend is bounded, also one built outside the Backend helpers.
 constexpr std::chrono::milliseconds credentialedRequestTimeout{30000};

@@ -25,7 +25,7 @@ QString Response::text() const
     return decodeText(body, contentType);
 }
 
-static QByteArray charsetOf(const QByteArray &contentType)
+QByteArray charsetOf(const QByteArray &contentType)
 {
     static const QRegularExpression re(
         QStringLiteral(R"(;\s*charset\s*=\s*"?([^";\s]+))"), QRegularExpression::CaseInsensitiveOption);

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <thread>
+#include <vector>
 
 namespace JsonText {
 
@@ -21,8 +24,10 @@ class BoundedDomBuilder : public nlohmann::detail::json_sax_dom_parser<Json>
 public:
     using Base = nlohmann::detail::json_sax_dom_parser<Json>;
 
-    explicit BoundedDomBuilder(Json &root)
+    // depth: how deep the value read sits (1 for an item of a list being read in parts).
+    explicit BoundedDomBuilder(Json &root, int depth = 0)
         : Base(root, false)
+        , m_depth(depth)
     { }
 
     bool start_object(std::size_t elements)
@@ -67,15 +72,12 @@ private:
     int m_depth = 0;
 };
 
-} // namespace
-
-Json parse(const QString &text)
+Json parseRange(const char *begin, const char *end, int depth = 0)
 {
-    const std::string utf8 = text.toStdString();
     Json result;
-    BoundedDomBuilder builder(result);
+    BoundedDomBuilder builder(result, depth);
     try {
-        Json::sax_parse(utf8, &builder);
+        Json::sax_parse(begin, end, &builder);
     } catch (const FormatException &) {
         throw;
     } catch (const std::exception &) {
@@ -83,6 +85,133 @@ Json parse(const QString &text)
         throw FormatException(QStringLiteral("invalid JSON"));
     }
     return result;
+}
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The byte ranges of the items of a top-level list, found by strings and brackets only (the
+// items themselves are checked when they are read). False for anything else or anything odd.
+bool splitTopLevelList(const char *data, std::size_t size, std::vector<std::pair<std::size_t, std::size_t>> &items)
+{
+    std::size_t i = 0;
+    while (i < size && isSpace(data[i]))
+        ++i;
+    if (i == size || data[i] != '[')
+        return false;
+    ++i;
+    std::size_t start = i;
+    int depth = 0;
+    bool inString = false;
+    for (; i < size; ++i) {
+        const char c = data[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            break;
+        case '[':
+        case '{':
+            ++depth;
+            break;
+        case ']':
+        case '}':
+            if (depth > 0) {
+                --depth;
+                break;
+            }
+            if (c == '}')
+                return false;
+            [[fallthrough]];
+        case ',':
+            if (depth == 0) {
+                std::size_t first = start;
+                while (first < i && isSpace(data[first]))
+                    ++first;
+                if (first == i) // an empty item: only "[]" has one, and it is read as a whole
+                    return false;
+                items.emplace_back(first, i);
+                start = i + 1;
+                if (c == ']') {
+                    for (++i; i < size; ++i) {
+                        if (!isSpace(data[i]))
+                            return false;
+                    }
+                    return true;
+                }
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+// Reads the items of a large list on up to four threads; nullopt when any part fails.
+std::optional<Json> parseListInParts(const char *data, std::size_t size)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> items;
+    if (!splitTopLevelList(data, size, items))
+        return std::nullopt;
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1U, 4U);
+    std::vector<Json> values(items.size());
+    std::vector<char> failed(threads, 0);
+    const auto readSlice = [&](unsigned slice) {
+        const std::size_t from = items.size() * slice / threads;
+        const std::size_t to = items.size() * (slice + 1) / threads;
+        try {
+            for (std::size_t k = from; k < to; ++k)
+                values[k] = parseRange(data + items[k].first, data + items[k].second, 1);
+        } catch (...) {
+            failed[slice] = 1;
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned slice = 1; slice < threads; ++slice)
+        helpers.emplace_back(readSlice, slice);
+    readSlice(0);
+    for (auto &helper : helpers)
+        helper.join();
+    if (std::find(failed.begin(), failed.end(), 1) != failed.end())
+        return std::nullopt;
+    Json list = Json::array();
+    auto &array = list.get_ref<Json::array_t &>();
+    array.reserve(values.size());
+    for (auto &value : values)
+        array.push_back(std::move(value));
+    return list;
+}
+
+} // namespace
+
+Json parse(const QString &text)
+{
+    const std::string utf8 = text.toStdString();
+    return parseRange(utf8.data(), utf8.data() + utf8.size());
+}
+
+Json parseUtf8(const char *data, std::size_t size, std::size_t partsFrom)
+{
+    // The text decoder drops a leading byte order mark; so does this, so that positions agree.
+    if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
+        data += 3;
+        size -= 3;
+    }
+    // Below a megabyte or so, one reader is as fast as starting threads.
+    if (size >= partsFrom) {
+        if (auto list = parseListInParts(data, size))
+            return std::move(*list);
+    }
+    return parseRange(data, data + size);
 }
 
 QByteArray encode(const Json &value)

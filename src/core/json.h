@@ -20,6 +20,12 @@ constexpr int maxDepth = 512;
 // maxDepth) throws FormatException whose text gives the position, never the input.
 Json parse(const QString &text);
 
+// parse of UTF-8 bytes without going through QString: the same value, or the same failure, as
+// parse(QString::fromUtf8(data)) for valid UTF-8 (a leading byte order mark is skipped). A large
+// top-level list is read on several threads, item by item; any doubt falls back to one reader,
+// so that failures keep their positions. partsFrom: the size from which a list is read in parts.
+Json parseUtf8(const char *data, std::size_t size, std::size_t partsFrom = std::size_t(1) << 20);
+
 // "Map", "List", "String", "int", "double", "bool" or "Null": a decoded value's kind for
 // messages and the console.
 QString kindName(const Json &value);

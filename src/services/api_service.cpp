@@ -3,6 +3,8 @@
 #include "core/console.h"
 #include "core/errors.h"
 #include "core/http.h"
+#include "core/json_body.h"
+#include "core/worker_thread.h"
 #include "services/auth_service.h"
 #include "services/backend.h"
 
@@ -26,21 +28,25 @@ Json requireObject(Json value)
 
 Json decodeObject(const Http::Response &response)
 {
-    return requireObject(JsonText::parse(response.text()));
+    return requireObject(JsonText::parseBody(response.body, response.contentType));
 }
 
 Json decodeArray(const Http::Response &response, bool itemsAreObjects)
 {
-    Json value = JsonText::parse(response.text());
-    if (!value.is_array())
-        throw TypeException(QStringLiteral("expected a JSON list, got: ") + JsonText::textForm(value));
-    if (itemsAreObjects) {
-        for (const auto &item : value) {
-            if (!item.is_object())
-                throw TypeException(QStringLiteral("expected a list of objects, found: ") + JsonText::textForm(item));
-        }
-    }
-    return value;
+    return ApiService::decodeList(response, itemsAreObjects);
+}
+
+// A long list takes long enough to decode that the window would stop answering: it is decoded
+// on worker threads; a short one in place.
+QCoro::Task<Json> decodeArrayAside(Http::Response response, bool itemsAreObjects)
+{
+    constexpr qsizetype asideFrom = 256 * 1024;
+    if (response.body.size() < asideFrom)
+        co_return decodeArray(response, itemsAreObjects);
+    // A named task: GCC 12 mishandles temporaries inside a co_await expression.
+    QCoro::Task<Json> decoding = WorkerThread::run(
+        [response = std::move(response), itemsAreObjects] { return decodeArray(response, itemsAreObjects); });
+    co_return co_await decoding;
 }
 
 // A JSON object with its members in the order given: object("a", 1, "b", "x").
@@ -65,13 +71,29 @@ template <class... Members> Json object(const Members &...members)
 
 } // namespace
 
+Json ApiService::decodeList(const Http::Response &response, bool itemsAreObjects)
+{
+    Json value = JsonText::parseBody(response.body, response.contentType);
+    if (!value.is_array())
+        throw TypeException(QStringLiteral("expected a JSON list, got: ") + JsonText::textForm(value));
+    if (itemsAreObjects) {
+        for (const auto &item : value) {
+            if (!item.is_object())
+                throw TypeException(QStringLiteral("expected a list of objects, found: ") + JsonText::textForm(item));
+        }
+    }
+    return value;
+}
+
 QCoro::Task<Json> ApiService::getFeedbackList()
 {
     requireToken("Authentication token missing. Please login again.");
-    const auto response = co_await Backend::get(QStringLiteral("/api/feedback"));
+    auto response = co_await Backend::get(QStringLiteral("/api/feedback"));
     if (response.status != 200)
         throw ApiException(QStringLiteral("Failed to load feedback: ") + response.text());
-    co_return decodeArray(response, true);
+    // Named, not a temporary inside co_await: GCC 12 can destroy such a temporary twice.
+    QCoro::Task<Json> decoding = decodeArrayAside(std::move(response), true);
+    co_return co_await decoding;
 }
 
 QCoro::Task<Json> ApiService::getOrderDetails(QString tableNumber, QString feedbackTime)
@@ -141,10 +163,12 @@ QCoro::Task<Json> ApiService::getLoyaltySummary()
 QCoro::Task<Json> ApiService::getTopLoyaltyCustomers()
 {
     requireToken("Authentication token missing.");
-    const auto response = co_await Backend::get(QStringLiteral("/api/loyalty/admin/top-customers"));
+    auto response = co_await Backend::get(QStringLiteral("/api/loyalty/admin/top-customers"));
     if (response.status != 200)
         throw ApiException(QStringLiteral("Failed to fetch top customers"));
-    co_return decodeArray(response, true);
+    // Named, not a temporary inside co_await: GCC 12 can destroy such a temporary twice.
+    QCoro::Task<Json> decoding = decodeArrayAside(std::move(response), true);
+    co_return co_await decoding;
 }
 
 QCoro::Task<Json> ApiService::getCustomerPoints(QString phone)
@@ -183,7 +207,7 @@ QCoro::Task<Json> ApiService::verifyRedemptionOtp(
         object("customer_phone", customerPhone, "redemption_option_id", redemptionOptionId, "otp", otp, "table_number",
             tableNumber));
     // The answer is decoded before its status is judged: the failure message comes from it.
-    Json value = requireObject(JsonText::parse(response.text()));
+    Json value = requireObject(JsonText::parseBody(response.body, response.contentType));
     if (response.status != 200) {
         const Json &message = JsonText::member(value, "message");
         throw ApiException(message.is_null() ? QStringLiteral("Redemption failed") : JsonText::textForm(message));

@@ -6,6 +6,10 @@
 
 #include <QCoro/QCoroTask>
 
+namespace Http {
+struct Response;
+}
+
 // Client for the feedback, order, win-back, outlet, waiter, SMS, loyalty and redemption requests.
 // Operations throw ApiException with a fixed message, or let transport and decoding failures
 // through (NetworkException, FormatException, TypeException).
@@ -16,6 +20,9 @@ public:
 
     // List of feedback entry objects.
     static QCoro::Task<Json> getFeedbackList();
+    // A list answer's body decoded: the list, whose items must be objects when itemsAreObjects.
+    // Throws FormatException or TypeException.
+    static Json decodeList(const Http::Response &response, bool itemsAreObjects);
     // The order details object.
     static QCoro::Task<Json> getOrderDetails(QString tableNumber, QString feedbackTime);
     static QCoro::Task<Json> winBackCustomer(QString message, QString customerPhone, qint64 points);

@@ -3,13 +3,11 @@
 #include "core/console.h"
 #include "core/env_file.h"
 #include "core/failure_text.h"
+#include "core/worker_thread.h"
 #include "services/api_service.h"
 #include "services/auth_service.h"
 
 #include <QPointer>
-#include <QtConcurrent>
-
-#include <QCoro/QCoroFuture>
 
 namespace {
 
@@ -98,8 +96,10 @@ QCoro::Task<> FeedbackWatch::check()
         Json list = co_await ApiService::getFeedbackList();
         if (!self || self->m_session != session)
             co_return;
-        FeedbackAlerts::Comparison found
-            = co_await QtConcurrent::run(&compareList, std::move(list), m_seen);
+        // Named, not a temporary inside co_await: GCC 12 can destroy such a temporary twice.
+        auto comparing = WorkerThread::run(
+            [list = std::move(list), seen = m_seen]() mutable { return compareList(std::move(list), std::move(seen)); });
+        FeedbackAlerts::Comparison found = co_await comparing;
         if (!self || self->m_session != session)
             co_return;
         m_seen = std::move(found.seen);

@@ -129,9 +129,15 @@ void apply(ThemeMode mode)
 {
     if (qApp->style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
         QApplication::setStyle(QStringLiteral("Fusion"));
-    QApplication::setPalette(palette(mode));
+    const QPalette colours = palette(mode);
+    const QString sheet = styleSheet(mode);
+    // Applied already (start-up sets the look before the root window asks again): setting it
+    // anew would restyle every widget for nothing.
+    if (QApplication::palette() == colours && qApp->styleSheet() == sheet)
+        return;
+    QApplication::setPalette(colours);
     // Re-set so that palette() references in the sheet pick up the new colours.
-    qApp->setStyleSheet(styleSheet(mode));
+    qApp->setStyleSheet(sheet);
 }
 
 bool isDark(const QWidget *widget)

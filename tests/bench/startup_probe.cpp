@@ -3,20 +3,8 @@
 #include "app.h"
 #include "core/env_file.h"
 #include "first_paint.h"
-#include "services/auth_service.h"
 
 #include <QApplication>
-
-namespace {
-
-QCoro::Task<> show(std::unique_ptr<ManagerDashboardApp> *root)
-{
-    co_await AuthService::loadToken();
-    *root = std::make_unique<ManagerDashboardApp>();
-    (*root)->show();
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -25,6 +13,6 @@ int main(int argc, char *argv[])
     app.installEventFilter(&quitter);
     Env::load(Env::defaultPath());
     std::unique_ptr<ManagerDashboardApp> root;
-    (void)show(&root);
+    startConsole(root);
     return QApplication::exec();
 }

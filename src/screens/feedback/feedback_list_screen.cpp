@@ -6,6 +6,7 @@
 #include "core/worker_thread.h"
 #include "screens/feedback/card_highlight.h"
 #include "screens/feedback/feedback_card_list.h"
+#include "screens/feedback/feedback_csv_export.h"
 #include "screens/feedback/feedback_filter_bar.h"
 #include "screens/feedback/feedback_labels.h"
 #include "screens/feedback/order_details_sheet.h"
@@ -72,6 +73,12 @@ QPushButton[role="winBack"]:disabled { background: #FFCC80; }
     layout->setSpacing(0);
     m_appBar = new AppBar(tr("Feedback List"), this);
     layout->addWidget(m_appBar);
+    m_exportButton = static_cast<AppBar *>(m_appBar)->addTextAction(tr("Export CSV"), QStringLiteral("exportCsvButton"));
+    m_exportButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    m_exportButton->setToolTip(tr("Export the feedback shown to a CSV file in Downloads (%1)")
+                                   .arg(m_exportButton->shortcut().toString(QKeySequence::NativeText)));
+    m_exportButton->setEnabled(false);
+    connect(m_exportButton, &QToolButton::clicked, this, &FeedbackListScreen::_exportCsv);
     m_body = new QWidget(this);
     m_body->setObjectName(QStringLiteral("feedbackBody"));
     layout->addWidget(m_body, 1);
@@ -128,7 +135,6 @@ QPushButton[role="winBack"]:disabled { background: #FFCC80; }
     auto *clearFilters = new QPushButton(tr("Clear filters"), m_noMatchPage);
     clearFilters->setObjectName(QStringLiteral("clearFiltersButton"));
     clearFilters->setAccessibleName(clearFilters->text());
-    clearFilters->setProperty("role", QStringLiteral("primary"));
     connect(clearFilters, &QPushButton::clicked, m_filterBar, &FeedbackFilterBar::clear);
     static_cast<QVBoxLayout *>(m_noMatchPage->layout())->addWidget(noMatch);
     static_cast<QVBoxLayout *>(m_noMatchPage->layout())->addWidget(clearFilters, 0, Qt::AlignHCenter);
@@ -186,6 +192,7 @@ QCoro::Task<> FeedbackListScreen::_loadFeedback()
     m_listArea->setCurrentWidget(m_busyPage);
     m_list->clear();
     m_entries.reset();
+    updateExportButton();
     m_searchIndex.reset();
     QPointer<QWidget> self(this);
     try {
@@ -199,6 +206,7 @@ QCoro::Task<> FeedbackListScreen::_loadFeedback()
         }
         m_pendingPlace = placeIn(list);
         m_entries = std::make_shared<const Json>(std::move(list));
+        updateExportButton();
         m_filterBar->show();
         (void)_prepareSearch(m_entries);
         // With a search or filter on, the list waits for the search texts.
@@ -227,8 +235,10 @@ QCoro::Task<> FeedbackListScreen::_prepareSearch(std::shared_ptr<const Json> ent
     QPointer<QWidget> self(this);
     std::shared_ptr<const FeedbackSearch::Index> index;
     try {
-        index = co_await WorkerThread::run(
+        // Named, not a temporary inside co_await: GCC 12 can destroy such a temporary twice.
+        auto indexing = WorkerThread::run(
             [entries] { return std::make_shared<const FeedbackSearch::Index>(FeedbackSearch::buildIndex(*entries)); });
+        index = co_await indexing;
     } catch (const std::exception &) {
         // Out of memory for the search texts: the list is still shown, unsearched.
     }
@@ -263,9 +273,10 @@ QCoro::Task<> FeedbackListScreen::_refilter()
     const QDate today = QDate::currentDate();
     std::shared_ptr<const std::vector<int>> shown;
     try {
-        shown = co_await WorkerThread::run([index, filter, today] {
+        auto matching = WorkerThread::run([index, filter, today] {
             return std::make_shared<const std::vector<int>>(FeedbackSearch::matches(*index, filter, today));
         });
+        shown = co_await matching;
     } catch (const std::exception &) {
         co_return;
     }
@@ -287,6 +298,32 @@ void FeedbackListScreen::showFiltered(std::shared_ptr<const std::vector<int>> sh
     m_filterBar->setCounts(count, total);
     m_listArea->setCurrentWidget(count == 0 ? m_noMatchPage : static_cast<QWidget *>(m_list));
     revealPending();
+}
+
+QCoro::Task<> FeedbackListScreen::_exportCsv()
+{
+    if (!m_entries || m_exporting)
+        co_return;
+    const std::vector<int> shown = shownEntryIndices();
+    if (shown.empty()) {
+        MessageBar::show(this, tr("No feedback to export"));
+        co_return;
+    }
+    // One export at a time: two would pick the same free file name.
+    m_exporting = true;
+    updateExportButton();
+    QPointer<QWidget> self(this);
+    const QString message = co_await FeedbackCsvExport::exportEntries(m_entries, shown);
+    if (!isMounted(self))
+        co_return;
+    m_exporting = false;
+    updateExportButton();
+    MessageBar::show(this, message);
+}
+
+void FeedbackListScreen::updateExportButton()
+{
+    m_exportButton->setEnabled(m_entries && !m_exporting);
 }
 
 std::vector<int> FeedbackListScreen::shownEntryIndices() const

@@ -15,6 +15,7 @@ class FeedbackFilterBar;
 class OrderDetailsSheet;
 class QLabel;
 class QTimer;
+class QToolButton;
 
 namespace FeedbackSearch {
 struct Index;
@@ -62,6 +63,9 @@ private:
     QCoro::Task<> _refilter();
     void showFiltered(std::shared_ptr<const std::vector<int>> shown);
     void refresh();
+    // "Export CSV": the shown entries to a file in Downloads, built off this thread.
+    QCoro::Task<> _exportCsv();
+    void updateExportButton();
 
     // An entry and where its card stood, to find it again in a newer answer.
     struct KeptPlace
@@ -94,4 +98,6 @@ private:
     QTimer *m_refilterTimer;
     OrderDetailsSheet *m_sheet;
     QPointer<QWidget> m_dialog;
+    QToolButton *m_exportButton;
+    bool m_exporting = false;
 };

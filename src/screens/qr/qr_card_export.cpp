@@ -17,13 +17,18 @@ QImage renderCard(QWidget *card)
     return image;
 }
 
+QByteArray encodePng(const QImage &image)
+{
+    // zlib level 1: the card is flat colour, so the file stays small while the export stays fast.
+    return QrPng::encodePremultipliedArgb32(image.width(), image.height(), image.constBits(), image.bytesPerLine(), 1);
+}
+
 std::optional<QByteArray> capturePng(QWidget *card)
 {
     const QImage image = renderCard(card);
     if (image.isNull())
         return std::nullopt;
-    // zlib level 1: the card is flat colour, so the file stays small while the export stays fast.
-    return QrPng::encodePremultipliedArgb32(image.width(), image.height(), image.constBits(), image.bytesPerLine(), 1);
+    return encodePng(image);
 }
 
 } // namespace QrCardExport

@@ -16,6 +16,9 @@ inline constexpr qreal pixelRatio = 3.0;
 // outside its rounded outline). A null image when there is no card or it has never been laid out.
 QImage renderCard(QWidget *card);
 
+// A rendered card as PNG bytes. Touches no widget: safe on a worker thread.
+QByteArray encodePng(const QImage &image);
+
 // renderCard encoded as PNG; absent when there is no card to capture.
 std::optional<QByteArray> capturePng(QWidget *card);
 

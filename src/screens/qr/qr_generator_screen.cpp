@@ -9,6 +9,7 @@
 #include "core/qr_files.h"
 #include "core/qr_multipart.h"
 #include "core/qr_payload.h"
+#include "core/worker_thread.h"
 #include "screens/qr/qr_card.h"
 #include "screens/qr/qr_card_export.h"
 #include "screens/qr/qr_requests.h"
@@ -176,8 +177,8 @@ QRGeneratorScreen::QRGeneratorScreen(QWidget *parent)
     });
     connect(m_generateButton, &QPushButton::clicked, this, &QRGeneratorScreen::_generateQR);
     connect(m_printSheetButton, &QPushButton::clicked, this, &QRGeneratorScreen::_openSheetDialog);
-    connect(m_downloadButton, &QPushButton::clicked, this, &QRGeneratorScreen::_downloadSingleQR);
-    connect(m_shareButton, &QPushButton::clicked, this, &QRGeneratorScreen::_shareSingleQR);
+    connect(m_downloadButton, &QPushButton::clicked, this, [this] { (void)_downloadSingleQR(); });
+    connect(m_shareButton, &QPushButton::clicked, this, [this] { (void)_shareSingleQR(); });
     connect(m_uploadButton, &QPushButton::clicked, this, &QRGeneratorScreen::_addGpayQr);
     connect(m_saveUpiButton, &QPushButton::clicked, this, [this] { (void)_saveManualUpi(); });
     _refresh();
@@ -395,44 +396,62 @@ void QRGeneratorScreen::_buildQRCard()
     _refresh();
 }
 
-std::optional<QByteArray> QRGeneratorScreen::_captureQRImage()
+std::optional<QImage> QRGeneratorScreen::_captureQRImage()
 {
     if (!m_payload || !m_card->isVisible())
         return std::nullopt;
-    return QrCardExport::capturePng(m_card);
+    QImage image = QrCardExport::renderCard(m_card);
+    if (image.isNull())
+        return std::nullopt;
+    return image;
 }
 
-void QRGeneratorScreen::_downloadSingleQR()
+QCoro::Task<> QRGeneratorScreen::_downloadSingleQR()
 {
-    const std::optional<QByteArray> png = _captureQRImage();
-    if (!png)
-        return;
+    std::optional<QImage> image = _captureQRImage();
+    if (!image)
+        co_return;
+    QPointer<QRGeneratorScreen> self(this);
+    QString message;
     try {
         const QString path = QrExport::joinPath(QrExport::currentPlatform(), ExportFiles::downloadsFolder(),
             QrExport::qrExportFileName(m_restaurantSlug, m_tableText));
-        QrFiles::writeReplacing(path, *png);
-        _say(QStringLiteral("Saved to: ") + path);
+        QCoro::Task<> writing = WorkerThread::run([image = std::move(*image), path] {
+            QrFiles::writeReplacing(path, QrCardExport::encodePng(image));
+        });
+        co_await writing;
+        message = QStringLiteral("Saved to: ") + path;
     } catch (const std::exception &error) {
-        _say(QStringLiteral("Download failed: ") + failureText(error));
+        message = QStringLiteral("Download failed: ") + failureText(error);
     }
+    if (self)
+        self->_say(message);
 }
 
-void QRGeneratorScreen::_shareSingleQR()
+QCoro::Task<> QRGeneratorScreen::_shareSingleQR()
 {
-    const std::optional<QByteArray> png = _captureQRImage();
-    if (!png)
-        return;
+    std::optional<QImage> image = _captureQRImage();
+    if (!image)
+        co_return;
+    QPointer<QRGeneratorScreen> self(this);
+    const QString path = QDir::tempPath() + QLatin1Char('/') + QrExport::qrExportFileName(m_restaurantSlug, m_tableText);
+    const QString text = QrExport::qrShareText(m_tableText, m_restaurantName);
+    QString notice;
     try {
-        const QString path
-            = QDir::tempPath() + QLatin1Char('/') + QrExport::qrExportFileName(m_restaurantSlug, m_tableText);
-        QrFiles::writeReplacing(path, *png);
-        const QString notice = qrShareSheet().share(path, QrExport::qrShareText(m_tableText, m_restaurantName));
-        if (!notice.isEmpty())
-            _say(notice);
+        QCoro::Task<> writing = WorkerThread::run([image = std::move(*image), path] {
+            QrFiles::writeReplacing(path, QrCardExport::encodePng(image));
+        });
+        co_await writing;
+        // The share sheet may be a window of this screen's: only while the screen is there.
+        if (!self)
+            co_return;
+        notice = qrShareSheet().share(path, text);
     } catch (const std::exception &error) {
         // Sharing has no message of its own; the user is told that it did not happen.
-        _say(QStringLiteral("Share failed: ") + failureText(error));
+        notice = QStringLiteral("Share failed: ") + failureText(error);
     }
+    if (self && !notice.isEmpty())
+        self->_say(notice);
 }
 
 void QRGeneratorScreen::_openSheetDialog()

@@ -4,6 +4,7 @@
 #include "screens/qr/gpay_source_sheet.h"
 #include "screens/qr/qr_code_view.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -55,9 +56,11 @@ private:
     void _generateQR();
     void _buildQRCard();
     void _revealCard();
-    std::optional<QByteArray> _captureQRImage();
-    void _downloadSingleQR();
-    void _shareSingleQR();
+    // The shown card rendered for export; absent when there is none.
+    std::optional<QImage> _captureQRImage();
+    // The PNG is encoded and written on a worker thread: a card is millions of pixels.
+    QCoro::Task<> _downloadSingleQR();
+    QCoro::Task<> _shareSingleQR();
     void _openSheetDialog();
     void _addGpayQr();
     void _pickImage(GpaySourceSheet::Source source);
