@@ -301,8 +301,11 @@ void QrCard::paintEvent(QPaintEvent *)
     for (int i = 0; i <= steps; ++i) {
         const qreal r = (discSide / 2.0 - 3 * sigma) + (outer - (discSide / 2.0 - 3 * sigma)) * i / steps;
         const qreal strength = 0.5 * std::erfc((r - edge) / (sigma * std::sqrt(2.0)));
-        QColor c = orange;
-        c.setAlphaF(float(0.6 * strength));
+        // Mixed into the card's white rather than translucent: the same pixels on screen, and a
+        // PDF page (which keeps no alpha in a gradient) gets the fall-off instead of a hard ring.
+        const qreal a = 0.6 * strength;
+        const QColor c = QColor::fromRgbF(float(1 - a * (1 - orange.redF())), float(1 - a * (1 - orange.greenF())),
+            float(1 - a * (1 - orange.blueF())));
         glow.setColorAt(std::clamp(r / outer, 0.0, 1.0), c);
     }
     QPainterPath card;
