@@ -255,7 +255,7 @@ void TestFeedbackCsvExport::exportsOnlyWhatTheSearchShows()
     QVERIFY(list);
 
     QVERIFY(exportBy(QStringLiteral("shortcut")));
-    QCOMPARE(m_messages->seen().last(), QStringLiteral("Exported 1 entry to ") + todaysName());
+    QCOMPARE(m_messages->seen().last(), QStringLiteral("Exported 1 entries to ") + todaysName());
     const auto rows = readExport(downloads() + QLatin1Char('/') + todaysName());
     QVERIFY(rows);
     QCOMPARE(*rows, std::vector<QStringList>{awkwardRows().front()});

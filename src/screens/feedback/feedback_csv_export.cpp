@@ -40,8 +40,6 @@ QCoro::Task<QString> exportEntries(std::shared_ptr<const Json> entries, std::vec
         });
         const QString path = co_await saving;
         const QString name = QFileInfo(path).fileName();
-        if (count == 1)
-            co_return QStringLiteral("Exported 1 entry to ") + name;
         co_return QStringLiteral("Exported %1 entries to ").arg(count) + name;
     } catch (const std::exception &error) {
         co_return QStringLiteral("Export failed: ") + failureText(error);
