@@ -32,7 +32,6 @@ QPushButton[role="chip"] {
 QPushButton[role="chip"]:hover { background: palette(alternate-base); }
 QPushButton[role="chip"]:checked {
     background: palette(link); color: palette(highlighted-text); border-color: palette(link);
-    font-weight: 600;
 }
 QPushButton[role="chip"]:focus { border: 2px solid palette(link); padding: 4px 11px; }
 )"));
