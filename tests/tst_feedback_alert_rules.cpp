@@ -34,7 +34,27 @@ QStringList tablesOf(const std::vector<Json> &entries)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Json)
+// Json goes into test data wrapped: on Windows, registering Json itself as a meta type trips
+// over its conversion templates.
+struct JsonRow
+{
+    Json value;
+};
+Q_DECLARE_METATYPE(JsonRow)
+
+namespace {
+
+QTestData &operator<<(QTestData &data, const Json &value)
+{
+    return data << JsonRow{value};
+}
+
+Json fetchJson(const char *column)
+{
+    return static_cast<const JsonRow *>(QTest::qData(column, qMetaTypeId<JsonRow>()))->value;
+}
+
+} // namespace
 Q_DECLARE_METATYPE(std::optional<QString>)
 
 class TestFeedbackAlertRules : public QObject
@@ -94,8 +114,8 @@ void TestFeedbackAlertRules::period()
 
 void TestFeedbackAlertRules::identity_data()
 {
-    QTest::addColumn<Json>("a");
-    QTest::addColumn<Json>("b");
+    QTest::addColumn<JsonRow>("a");
+    QTest::addColumn<JsonRow>("b");
     QTest::addColumn<bool>("same");
     const Json base = entry(2, 5, "T4", "Cold soup", "98765", "2024-03-05T14:30:00Z");
     Json other = base;
@@ -125,15 +145,15 @@ void TestFeedbackAlertRules::identity_data()
 
 void TestFeedbackAlertRules::identity()
 {
-    QFETCH(Json, a);
-    QFETCH(Json, b);
+    const Json a = fetchJson("a");
+    const Json b = fetchJson("b");
     QFETCH(bool, same);
     QCOMPARE(FeedbackAlerts::identity(a) == FeedbackAlerts::identity(b), same);
 }
 
 void TestFeedbackAlertRules::unhappyIsTheRedCard_data()
 {
-    QTest::addColumn<Json>("e");
+    QTest::addColumn<JsonRow>("e");
     QTest::addColumn<bool>("unhappy");
     QTest::newRow("food 2") << entry(2, 5) << true;
     QTest::newRow("service 2") << entry(5, 2) << true;
@@ -149,15 +169,15 @@ void TestFeedbackAlertRules::unhappyIsTheRedCard_data()
 
 void TestFeedbackAlertRules::unhappyIsTheRedCard()
 {
-    QFETCH(Json, e);
+    const Json e = fetchJson("e");
     QFETCH(bool, unhappy);
     QCOMPARE(isUnhappy(e), unhappy);
 }
 
 void TestFeedbackAlertRules::comparesWithWhatWasSeen_data()
 {
-    QTest::addColumn<Json>("before");
-    QTest::addColumn<Json>("now");
+    QTest::addColumn<JsonRow>("before");
+    QTest::addColumn<JsonRow>("now");
     QTest::addColumn<int>("newEntries");
     QTest::addColumn<QStringList>("unhappyTables");
     QTest::addColumn<int>("seen");
@@ -177,8 +197,8 @@ void TestFeedbackAlertRules::comparesWithWhatWasSeen_data()
 
 void TestFeedbackAlertRules::comparesWithWhatWasSeen()
 {
-    QFETCH(Json, before);
-    QFETCH(Json, now);
+    const Json before = fetchJson("before");
+    const Json now = fetchJson("now");
     QFETCH(int, newEntries);
     QFETCH(QStringList, unhappyTables);
     QFETCH(int, seen);
@@ -191,7 +211,7 @@ void TestFeedbackAlertRules::comparesWithWhatWasSeen()
 
 void TestFeedbackAlertRules::alertTexts_data()
 {
-    QTest::addColumn<Json>("unhappy");
+    QTest::addColumn<JsonRow>("unhappy");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("body");
     QTest::addColumn<int>("revealIndex");
@@ -225,7 +245,7 @@ void TestFeedbackAlertRules::alertTexts_data()
 
 void TestFeedbackAlertRules::alertTexts()
 {
-    QFETCH(Json, unhappy);
+    const Json unhappy = fetchJson("unhappy");
     QFETCH(QString, title);
     QFETCH(QString, body);
     QFETCH(int, revealIndex);

@@ -86,7 +86,27 @@ QAbstractButton *feedbackTile(QWidget *dashboard)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Json)
+// Json goes into test data wrapped: on Windows, registering Json itself as a meta type trips
+// over its conversion templates.
+struct JsonRow
+{
+    Json value;
+};
+Q_DECLARE_METATYPE(JsonRow)
+
+namespace {
+
+QTestData &operator<<(QTestData &data, const Json &value)
+{
+    return data << JsonRow{value};
+}
+
+Json fetchJson(const char *column)
+{
+    return static_cast<const JsonRow *>(QTest::qData(column, qMetaTypeId<JsonRow>()))->value;
+}
+
+} // namespace
 Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(std::string)
 Q_DECLARE_METATYPE(ThemeMode)
@@ -183,7 +203,7 @@ bool TestFeedbackAlerts::nextCheck()
 
 void TestFeedbackAlerts::alertsForGuestsWhoArriveAfterTheFirstCheck_data()
 {
-    QTest::addColumn<Json>("arriving");
+    QTest::addColumn<JsonRow>("arriving");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QString>("badge");
 
@@ -202,7 +222,7 @@ void TestFeedbackAlerts::alertsForGuestsWhoArriveAfterTheFirstCheck_data()
 
 void TestFeedbackAlerts::alertsForGuestsWhoArriveAfterTheFirstCheck()
 {
-    QFETCH(Json, arriving);
+    const Json arriving = fetchJson("arriving");
     QFETCH(QStringList, messages);
     QFETCH(QString, badge);
 
