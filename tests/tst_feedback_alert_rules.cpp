@@ -3,6 +3,8 @@
 
 #include "core/feedback_alerts.h"
 
+#include "support/json_rows.h"
+
 #include <QtTest>
 
 using namespace FeedbackAlerts;
@@ -34,27 +36,6 @@ QStringList tablesOf(const std::vector<Json> &entries)
 
 } // namespace
 
-// Json goes into test data wrapped: on Windows, registering Json itself as a meta type trips
-// over its conversion templates.
-struct JsonRow
-{
-    Json value;
-};
-Q_DECLARE_METATYPE(JsonRow)
-
-namespace {
-
-QTestData &operator<<(QTestData &data, const Json &value)
-{
-    return data << JsonRow{value};
-}
-
-Json fetchJson(const char *column)
-{
-    return static_cast<const JsonRow *>(QTest::qData(column, qMetaTypeId<JsonRow>()))->value;
-}
-
-} // namespace
 Q_DECLARE_METATYPE(std::optional<QString>)
 
 class TestFeedbackAlertRules : public QObject

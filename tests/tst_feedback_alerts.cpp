@@ -14,6 +14,7 @@
 #include "services/auth_service.h"
 #include "services/feedback_watch.h"
 #include "support/console_capture.h"
+#include "support/json_rows.h"
 #include "support/loopback_backend.h"
 #include "support/memory_store.h"
 #include "support/message_log.h"
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
+
 #include <QtTest>
 
 #include <memory>
@@ -86,27 +88,6 @@ QAbstractButton *feedbackTile(QWidget *dashboard)
 
 } // namespace
 
-// Json goes into test data wrapped: on Windows, registering Json itself as a meta type trips
-// over its conversion templates.
-struct JsonRow
-{
-    Json value;
-};
-Q_DECLARE_METATYPE(JsonRow)
-
-namespace {
-
-QTestData &operator<<(QTestData &data, const Json &value)
-{
-    return data << JsonRow{value};
-}
-
-Json fetchJson(const char *column)
-{
-    return static_cast<const JsonRow *>(QTest::qData(column, qMetaTypeId<JsonRow>()))->value;
-}
-
-} // namespace
 Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(std::string)
 Q_DECLARE_METATYPE(ThemeMode)
