@@ -71,6 +71,8 @@ private Q_SLOTS:
     void folding();
     void queries_data();
     void queries();
+    void longList_data();
+    void longList();
     void chips_data();
     void chips();
     void periods_data();
@@ -131,6 +133,8 @@ void TestFeedbackSearch::queries_data()
     QTest::newRow("restaurant is not searched") << QStringLiteral("spice") << Indices{};
     QTest::newRow("missing values are not the word null") << QStringLiteral("null") << Indices{};
     QTest::newRow("a word does not span two fields") << QStringLiteral("dubois98765") << Indices{};
+    QTest::newRow("a word does not span two entries") << QStringLiteral("superbasha") << Indices{};
+    QTest::newRow("nor the last field and the next entry") << QStringLiteral("servicezoe") << Indices{};
 }
 
 void TestFeedbackSearch::queries()
@@ -142,6 +146,43 @@ void TestFeedbackSearch::queries()
     Filter filter;
     filter.query = query;
     QCOMPARE(found(index, filter, QDate(2024, 3, 5)), expected);
+}
+
+void TestFeedbackSearch::longList_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<bool>("attention");
+    QTest::addColumn<Indices>("expected");
+    // The five entries above, then guests 5 to 64, "Fine" from each, every third one unhappy.
+    Indices guests, unhappyGuests;
+    for (int i = 5; i < 65; ++i) {
+        guests << i;
+        if (i % 3 == 0)
+            unhappyGuests << i;
+    }
+    // One rare word leaves a few entries, where the next word is looked for one by one; common
+    // words are looked for in one pass over all texts.
+    QTest::newRow("rare word, then a word in the same entry") << QStringLiteral("naan asha") << false << Indices{1};
+    QTest::newRow("rare word, then a word of another entry") << QStringLiteral("naan amelie") << false << Indices{};
+    QTest::newRow("common words") << QStringLiteral("guest fine") << false << guests;
+    QTest::newRow("common word, few after the chip") << QStringLiteral("fine") << true << unhappyGuests;
+    QTest::newRow("one letter everywhere") << QStringLiteral("e") << false << (Indices{0, 1, 2, 4} + guests);
+    QTest::newRow("a word across entries") << QStringLiteral("fineguest") << false << Indices{};
+    QTest::newRow("last entry's end") << QStringLiteral("guest 64 fine") << false << Indices{64};
+}
+
+void TestFeedbackSearch::longList()
+{
+    QFETCH(QString, query);
+    QFETCH(bool, attention);
+    QFETCH(Indices, expected);
+    Json list = textEntries();
+    for (int i = 5; i < 65; ++i)
+        list.push_back(entry(QStringLiteral("Guest %1").arg(i).toStdString(), "70000", "T1", "Fine", i % 3 == 0 ? 1 : 5));
+    Filter filter;
+    filter.query = query;
+    filter.needsAttention = attention;
+    QCOMPARE(found(buildIndex(list), filter, QDate(2024, 3, 5)), expected);
 }
 
 void TestFeedbackSearch::chips_data()

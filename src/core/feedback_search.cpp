@@ -4,6 +4,10 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QStringMatcher>
+
+#include <algorithm>
+#include <cstdint>
 
 namespace FeedbackSearch {
 
@@ -139,7 +143,9 @@ Index buildIndex(const Json &entries)
         // The phone also as its digits alone: "98765 43210" is found by "9876543210".
         for (const QString &part : {phone, digitsOf(phone), shownText(entry, "table_number"), shownText(entry, "comment")})
             own += separator + part;
+        // Each entry ends in a separator, which no query word holds: no hit spans two entries.
         index.text += fold(own);
+        index.text += separator;
 
         qint64 day = Index::noDay;
         if (const Json &createdAt = JsonText::member(entry, "created_at"); createdAt.is_string()) {
@@ -166,7 +172,9 @@ Index buildIndex(const Json &entries)
 
 std::vector<int> matches(const Index &index, const Filter &filter, QDate today)
 {
-    const QStringList words = queryWords(filter.query);
+    QStringList words = queryWords(filter.query);
+    // The longest word first: it passes the fewest entries and skips furthest while searching.
+    std::stable_sort(words.begin(), words.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
     quint8 required = 0;
     if (filter.needsAttention)
         required |= Index::NeedsAttention;
@@ -177,28 +185,64 @@ std::vector<int> matches(const Index &index, const Filter &filter, QDate today)
     const qint64 firstDay = firstDayOf(filter.period, today);
     const bool byDay = filter.period != Period::All;
 
-    std::vector<int> found;
-    const QStringView text(index.text);
     const int n = index.size();
+    std::vector<char> passing(std::size_t(n), 0);
+    int left = 0;
     for (int i = 0; i < n; ++i) {
-        if ((index.marks[std::size_t(i)] & required) != required)
-            continue;
         const qint64 day = index.localDays[std::size_t(i)];
-        if (byDay && (day == Index::noDay || day < firstDay))
-            continue;
-        const qsizetype start = index.starts[std::size_t(i)];
-        const QStringView own = text.sliced(start, index.starts[std::size_t(i) + 1] - start);
-        bool all = true;
-        for (const QString &word : words) {
-            if (!own.contains(word)) {
-                all = false;
-                break;
-            }
-        }
-        if (all)
-            found.push_back(i);
+        const bool pass = (index.marks[std::size_t(i)] & required) == required
+            && !(byDay && (day == Index::noDay || day < firstDay));
+        passing[std::size_t(i)] = pass;
+        left += pass;
     }
-    return found;
+
+    const QStringView text(index.text);
+    std::vector<char> found(std::size_t(n), 0);
+    for (const QString &word : words) {
+        if (left == 0)
+            break;
+        if (std::int64_t(left) * 8 < n) {
+            // Few entries left: look in each of them.
+            left = 0;
+            for (int i = 0; i < n; ++i) {
+                if (!passing[std::size_t(i)])
+                    continue;
+                const qsizetype start = index.starts[std::size_t(i)];
+                const bool has = text.sliced(start, index.starts[std::size_t(i) + 1] - start).contains(word);
+                passing[std::size_t(i)] = has;
+                left += has;
+            }
+            continue;
+        }
+        // Many entries left: one pass over the whole text, jumping to the next entry after a hit.
+        std::fill(found.begin(), found.end(), 0);
+        const QStringMatcher matcher(word);
+        const QChar only = word.front();
+        auto entry = index.starts.begin();
+        qsizetype at = 0;
+        while (true) {
+            at = word.size() == 1 ? text.indexOf(only, at) : matcher.indexIn(text, at);
+            if (at < 0)
+                break;
+            entry = std::upper_bound(entry, index.starts.end(), at) - 1;
+            found[std::size_t(entry - index.starts.begin())] = 1;
+            at = *(entry + 1);
+        }
+        left = 0;
+        for (int i = 0; i < n; ++i) {
+            const bool pass = passing[std::size_t(i)] && found[std::size_t(i)];
+            passing[std::size_t(i)] = pass;
+            left += pass;
+        }
+    }
+
+    std::vector<int> result;
+    result.reserve(std::size_t(left));
+    for (int i = 0; i < n; ++i) {
+        if (passing[std::size_t(i)])
+            result.push_back(i);
+    }
+    return result;
 }
 
 } // namespace FeedbackSearch

@@ -39,7 +39,7 @@ struct Filter
 struct Index
 {
     // The folded name, phone (also as digits alone), table and comment of every entry, one entry
-    // after another; entry i's part is text[starts[i], starts[i + 1]).
+    // after another; entry i's part is text[starts[i], starts[i + 1]), ending in a line break.
     QString text;
     std::vector<qsizetype> starts;
     // Day of created_at in the machine's local time (Julian day), or noDay when unreadable.
