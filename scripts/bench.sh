@@ -5,6 +5,8 @@
 #    a minimal Qt Widgets window built alongside; runs alternate (console, minimal, ...), medians;
 #  - 100,000 feedback entries decoded and their first cards painted, and the memory the list keeps
 #    as it scrolls past them (bench_feedback_list);
+#  - a keystroke's re-filtering of 10,000 and of 100,000 feedback entries, the slowest of several
+#    queries (bench_feedback_search);
 #  - the four analytics pages from a year of data (bench_analytics); one QR card PNG
 #    (bench_qr_card);
 #  - the longest stall of the UI thread along the manager journey (tst_journeys managerJourney,
@@ -34,7 +36,7 @@ runs=${1:-21}
 jobs="$(nproc)"
 cmake -S . -B "$build" -DVORNEX_WERROR=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$jobs" --target startup_probe minimal_window bench_feedback_list bench_analytics \
-    bench_qr_card >/dev/null
+    bench_qr_card bench_feedback_search >/dev/null
 journey_state=missing
 if [ -f tests/tst_journeys.cpp ]; then
     if cmake --build "$build" -j"$jobs" --target tst_journeys >"$build/tst_journeys.build.log" 2>&1; then
@@ -56,6 +58,12 @@ median() {
 # without a tag, the slowest of the function's data rows.
 bench_ms() {
     awk -F, -v f="\"$2\"" -v t="\"${3:-}\"" '$1 == f && ($2 == t || t == "\"\"") {print $4}' "$1" | sort -n | tail -n 1
+}
+
+# The slowest data row of a function whose tag begins with <prefix> (tags may hold commas, so
+# the figure is counted from the end): <csv> <function> <prefix>.
+bench_ms_from() {
+    awk -F, -v f="\"$2\"" -v p="\"$3" '$1 == f && index($2, p) == 1 {print $(NF - 2)}' "$1" | sort -n | tail -n 1
 }
 
 # Runs a benchmark executable: its CSV result file, and its text log for anything else it prints.
@@ -88,12 +96,15 @@ echo "Running the benchmarks..." >&2
 run_bench bench_feedback_list decodeAndShow scrollPastEntries
 run_bench bench_analytics
 run_bench bench_qr_card encodeAndRenderPng
+run_bench bench_feedback_search refilter
 feedback_ms=$(bench_ms "$work/bench_feedback_list.csv" "decodeAndShow" "100000")
 # Resident memory at the end of the list, less a tenth of the way down.
 growth_kb=$(sed -n 's/.*resident memory growth from a tenth of the way to the end of [0-9]* entries: \(-\{0,1\}[0-9]*\) KB.*/\1/p' \
     "$work/bench_feedback_list.txt" | tail -n 1)
 analytics_ms=$(bench_ms "$work/bench_analytics.csv" "buildFourPages")
 qr_ms=$(bench_ms "$work/bench_qr_card.csv" "encodeAndRenderPng")
+search_10k_ms=$(bench_ms_from "$work/bench_feedback_search.csv" "refilter" "10000 ")
+search_100k_ms=$(bench_ms_from "$work/bench_feedback_search.csv" "refilter" "100000 ")
 
 stall_ms=""
 case $journey_state in
@@ -129,6 +140,10 @@ row "100,000 feedback entries decoded, first cards painted" "$(printf %.0f "$fee
     "$(meets "$feedback_ms < 300")"
 row "Feedback list memory, scrolled on past 90,000 of 100,000 entries" "${growth_kb} KB more than at the first 10,000" \
     "flat (< 1 MB)" "$(meets "$growth_kb < 1024")"
+row "A keystroke re-filters 10,000 feedback entries" "$(printf %.2f "$search_10k_ms") ms" "< 5 ms" \
+    "$(meets "$search_10k_ms < 5")"
+row "A keystroke re-filters 100,000 feedback entries" "$(printf %.1f "$search_100k_ms") ms" "< 50 ms" \
+    "$(meets "$search_100k_ms < 50")"
 row "Analytics pages from a year of data" "$(printf %.1f "$analytics_ms") ms" "< 50 ms" "$(meets "$analytics_ms < 50")"
 row "One QR card PNG" "$(printf %.1f "$qr_ms") ms" "< 150 ms" "$(meets "$qr_ms < 150")"
 if [ -n "$stall_ms" ]; then
