@@ -23,7 +23,8 @@ jobs="$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 
 echo "== 1/4: build and test (warnings as errors)"
-cmake -S . -B "$root/build-test" -DVORNEX_WERROR=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+# Line tables only (-g1): enough for every trace a failure prints, and far less to write and link.
+cmake -S . -B "$root/build-test" -DVORNEX_WERROR=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 >/dev/null
 cmake --build "$root/build-test" -j"$jobs"
 ./scripts/with-keyring.sh ctest --test-dir "$root/build-test" --output-on-failure "$@"
 
@@ -33,7 +34,7 @@ echo "== 2/4: Windows: cross-compile check and installer"
 
 echo "== 3/4: build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
 sanitizers="-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer"
-cmake -S . -B "$root/build-asan" -DVORNEX_WERROR=ON -DCMAKE_BUILD_TYPE=Debug \
+cmake -S . -B "$root/build-asan" -DVORNEX_WERROR=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
     -DCMAKE_CXX_FLAGS="$sanitizers" -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" >/dev/null
 cmake --build "$root/build-asan" -j"$jobs"
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
@@ -43,17 +44,28 @@ ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
 echo "== 4/4: fuzzing"
 CXX=clang++ cmake -S fuzz -B "$root/build-fuzz" -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$root/build-fuzz" -j"$jobs"
+# The three targets run side by side: each is bounded by time, not by the number of inputs.
+runs=""
 for target in json env_file url; do
     work="$root/build-fuzz/run/$target"
     rm -rf "$work"
     mkdir -p "$work/corpus" "$work/artifacts"
     # New inputs go to the scratch corpus; the seeds in the repository are only read.
-    if ! "$root/build-fuzz/fuzz_$target" -max_total_time="${VORNEX_FUZZ_SECONDS:-60}" -timeout=10 \
+    "$root/build-fuzz/fuzz_$target" -max_total_time="${VORNEX_FUZZ_SECONDS:-60}" -timeout=10 \
         -rss_limit_mb=2048 -artifact_prefix="$work/artifacts/" -print_final_stats=1 \
-        "$work/corpus" "fuzz/corpus/$target" >"$work/log" 2>&1; then
+        "$work/corpus" "fuzz/corpus/$target" >"$work/log" 2>&1 &
+    runs="$runs $!:$target"
+done
+failed=0
+for run in $runs; do
+    target=${run#*:}
+    work="$root/build-fuzz/run/$target"
+    if wait "${run%%:*}"; then
+        echo "fuzz_$target: $(grep -m1 '^stat::number_of_executed_units' "$work/log" | sed 's/.*: *//') inputs, no finding"
+    else
         tail -n 60 "$work/log"
         echo "fuzz_$target failed; the input that failed is in $work/artifacts/"
-        exit 1
+        failed=1
     fi
-    echo "fuzz_$target: $(grep -m1 '^stat::number_of_executed_units' "$work/log" | sed 's/.*: *//') inputs, no finding"
 done
+exit "$failed"
