@@ -202,7 +202,10 @@ void postWinBack(Store &store, const Request &req, Response &res)
         return;
     }
     if (*points < 0 || *points > kMaxWinBackPoints) {
-        respond(res, message(400, "Points must be between 0 and " + std::to_string(kMaxWinBackPoints)));
+        // Appended, not "literal" + temporary: GCC 12 warns wrongly about that form when optimising.
+        std::string text = "Points must be between 0 and ";
+        text += std::to_string(kMaxWinBackPoints);
+        respond(res, message(400, text));
         return;
     }
     // The apology in "message" would go out by SMS; the demo has no gateway.
