@@ -54,9 +54,12 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <utility>
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace testsupport;
@@ -65,10 +68,12 @@ using namespace testsupport;
 // The step under way, for the stall report.
 static const char *g_step = "";
 
+// A step inside a step names the step only while it runs.
 #define STEP(call)                                                                                                     \
     do {                                                                                                               \
-        g_step = #call;                                                                                                \
+        const char *outerStep = std::exchange(g_step, #call);                                                          \
         call;                                                                                                          \
+        g_step = outerStep;                                                                                            \
         if (QTest::currentTestFailed())                                                                                \
             return;                                                                                                    \
     } while (false)
@@ -116,21 +121,41 @@ public:
             m_lastNs = now;
         });
     }
+    // The test's own checks (decoding a saved picture, say) are not the console's stalls.
+    class NotCounted
+    {
+    public:
+        NotCounted() = default;
+        NotCounted(const NotCounted &) = delete;
+        NotCounted &operator=(const NotCounted &) = delete;
+        ~NotCounted()
+        {
+            if (s_running)
+                s_running->m_lastNs = s_running->m_clock.nsecsElapsed();
+        }
+    };
+
     void start()
     {
+        s_running = this;
         m_stalls.clear();
         m_longestNs = 0;
         m_lastNs = 0;
         m_clock.start();
         m_timer.start();
     }
-    void stop() { m_timer.stop(); }
+    void stop()
+    {
+        m_timer.stop();
+        s_running = nullptr;
+    }
     qint64 longestMs() const { return m_longestNs / 1000000; }
     // Stalls past reportFromNs, in ms, with the step under way.
     const std::vector<std::pair<qint64, const char *>> &stalls() const { return m_stalls; }
 
 private:
     static constexpr qint64 reportFromNs = 30'000'000;
+    static inline StallMeter *s_running = nullptr;
     std::vector<std::pair<qint64, const char *>> m_stalls;
     QTimer m_timer;
     QElapsedTimer m_clock;
@@ -563,9 +588,12 @@ void TestJourneys::generateAndDownloadQrCard()
     const QString saved = QDir::toNativeSeparators(
         m_home.filePath(QStringLiteral("Downloads/qr_%1_table_12.png").arg(screen->restaurantSlug())));
     QTRY_VERIFY_WITH_TIMEOUT(m_messages.contains(QStringLiteral("Saved to: ") + saved), loadMs);
-    const QImage png(saved);
-    QVERIFY2(!png.isNull(), qPrintable(saved));
-    QVERIFY(QFile::remove(saved));
+    {
+        StallMeter::NotCounted checking;
+        const QImage png(saved);
+        QVERIFY2(!png.isNull(), qPrintable(saved));
+        QVERIFY(QFile::remove(saved));
+    }
     STEP(goBack());
 }
 

@@ -11,6 +11,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QtTest>
 
 class TestQrCard : public QObject
@@ -23,6 +24,10 @@ private Q_SLOTS:
     void hostileTextsKeepTheCardSize_data();
     void hostileTextsKeepTheCardSize();
     void exportedIconsAreSharp();
+    void stepwiseRenderIsTheWholeRender_data();
+    void stepwiseRenderIsTheWholeRender();
+    void stepwiseRenderStopsWhenTheCardGoes_data();
+    void stepwiseRenderStopsWhenTheCardGoes();
 };
 
 void TestQrCard::fitText_data()
@@ -143,6 +148,73 @@ void TestQrCard::exportedIconsAreSharp()
         }
         QVERIFY2(off < box.width() * box.height() / 100, qPrintable(QStringLiteral("%1: %2 pixels off").arg(QLatin1String(name)).arg(off)));
     }
+}
+
+void TestQrCard::stepwiseRenderIsTheWholeRender_data()
+{
+    QTest::addColumn<int>("strips");
+    for (const int strips : {1, 2, 3, 4, 7})
+        QTest::addRow("%d strips", strips) << strips;
+}
+
+void TestQrCard::stepwiseRenderIsTheWholeRender()
+{
+    QFETCH(int, strips);
+    QWidget window;
+    auto *card = new QrCard(&window);
+    card->setRestaurantName(QStringLiteral("Spice Hub"));
+    card->setTableText(QStringLiteral("12"));
+    const QString payload = QStringLiteral("https://example.test/web?outlet=1&table=12");
+    card->setMatrix(QrMatrix::encode(payload), payload);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QImage whole = QrCardExport::renderCard(card);
+    QImage stepwise;
+    bool done = false;
+    [](QWidget *card, int strips, QImage &out, bool &done) -> QCoro::Task<> {
+        QCoro::Task<QImage> rendering = QrCardExport::renderCardInSteps(card, strips);
+        out = co_await rendering;
+        done = true;
+    }(card, strips, stepwise, done);
+    // Strips after the first wait for the event loop.
+    QCOMPARE(done, strips == 1);
+    QTRY_VERIFY(done);
+    QVERIFY(!whole.isNull());
+    QCOMPARE(stepwise.size(), whole.size());
+    QCOMPARE(stepwise.devicePixelRatio(), whole.devicePixelRatio());
+    QVERIFY(stepwise == whole);
+}
+
+void TestQrCard::stepwiseRenderStopsWhenTheCardGoes_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("deleted") << QStringLiteral("delete");
+    QTest::newRow("hidden") << QStringLiteral("hide");
+}
+
+void TestQrCard::stepwiseRenderStopsWhenTheCardGoes()
+{
+    QFETCH(QString, change);
+    QWidget window;
+    QPointer<QrCard> card = new QrCard(&window);
+    card->setRestaurantName(QStringLiteral("Spice Hub"));
+    card->setTableText(QStringLiteral("12"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QImage image(1, 1, QImage::Format_ARGB32);
+    bool done = false;
+    [](QWidget *card, QImage &out, bool &done) -> QCoro::Task<> {
+        QCoro::Task<QImage> rendering = QrCardExport::renderCardInSteps(card, 4);
+        out = co_await rendering;
+        done = true;
+    }(card, image, done);
+    QVERIFY(!done);
+    if (change == QLatin1String("delete"))
+        delete card;
+    else
+        card->hide();
+    QTRY_VERIFY(done);
+    QVERIFY(image.isNull());
 }
 
 QTEST_MAIN(TestQrCard)

@@ -772,7 +772,7 @@ void TestQrScreen::downloadWithoutFolder()
     QVERIFY(selectOutlet(0));
     QVERIFY(generate(QStringLiteral("1")));
     QVERIFY(click(child("downloadButton")));
-    QCOMPARE(m_host->message(), QStringLiteral("Download failed: Exception: Could not access Downloads folder"));
+    QTRY_COMPARE(m_host->message(), QStringLiteral("Download failed: Exception: Could not access Downloads folder"));
     // Nothing is made on the way: no profile folder, no Downloads folder.
     QCOMPARE(QFileInfo::exists(profile), profileExists);
     QVERIFY(!QFileInfo(profile + QStringLiteral("/Downloads")).isDir());

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "services/auth_service.h"
+#include "ui/edge_shadow.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
@@ -61,33 +62,6 @@ private:
     std::optional<QColor> m_fixedColor;
 };
 
-// The raised panel's shadow on the page beside its right edge. A widget of its own rather than a
-// graphics effect: an effect paints outside the panel's rectangle, and when the closed panel (wholly
-// outside the window) is hidden, Qt repaints only that rectangle, leaving a shadow strip behind.
-class PanelShadow : public QWidget
-{
-public:
-    static constexpr int reach = 24;
-
-    explicit PanelShadow(QWidget *parent)
-        : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("profilePanelShadow"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        QLinearGradient fade(0, 0, width(), 0);
-        fade.setColorAt(0, QColor(0, 0, 0, 90));
-        fade.setColorAt(0.35, QColor(0, 0, 0, 35));
-        fade.setColorAt(1, QColor(0, 0, 0, 0));
-        p.fillRect(rect(), fade);
-    }
-};
-
 } // namespace
 
 ProfileSidePanel::ProfileSidePanel(QWidget *host, std::function<void()> onClose)
@@ -99,8 +73,8 @@ ProfileSidePanel::ProfileSidePanel(QWidget *host, std::function<void()> onClose)
     setAccessibleName(tr("Profile"));
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window);
-    m_shadow = new PanelShadow(host);
-    m_shadow->hide();
+    auto *shadow = new EdgeShadow(this, Qt::RightEdge, 24);
+    shadow->setObjectName(QStringLiteral("profilePanelShadow"));
 
     m_slide.setDuration(slideMs);
     m_slide.setEasingCurve(QEasingCurve::InOutCubic);
@@ -207,7 +181,6 @@ void ProfileSidePanel::setOpen(bool isOpen)
     if (isOpen) {
         show();
         raise();
-        m_shadow->raise();
     }
     m_slide.stop();
     m_slide.setStartValue(pos());
@@ -226,35 +199,6 @@ void ProfileSidePanel::relayout()
 QPoint ProfileSidePanel::targetPos() const
 {
     return m_open ? QPoint(0, 0) : QPoint(-width(), 0);
-}
-
-void ProfileSidePanel::placeShadow()
-{
-    m_shadow->setGeometry(x() + width(), y(), PanelShadow::reach, height());
-}
-
-void ProfileSidePanel::moveEvent(QMoveEvent *event)
-{
-    QFrame::moveEvent(event);
-    placeShadow();
-}
-
-void ProfileSidePanel::resizeEvent(QResizeEvent *event)
-{
-    QFrame::resizeEvent(event);
-    placeShadow();
-}
-
-void ProfileSidePanel::showEvent(QShowEvent *event)
-{
-    QFrame::showEvent(event);
-    m_shadow->show();
-}
-
-void ProfileSidePanel::hideEvent(QHideEvent *event)
-{
-    QFrame::hideEvent(event);
-    m_shadow->hide();
 }
 
 bool ProfileSidePanel::eventFilter(QObject *watched, QEvent *event)

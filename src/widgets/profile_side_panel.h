@@ -26,19 +26,13 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void moveEvent(QMoveEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
 
 private:
     QCoro::Task<> _handleLogout();
     QPoint targetPos() const;
-    void placeShadow();
 
     std::function<void()> m_onClose;
     bool m_open = false;
     QPropertyAnimation m_slide;
     ToggleSwitch *m_darkMode;
-    QWidget *m_shadow;
 };

@@ -2,9 +2,9 @@
 
 #include "core/feedback_format.h"
 #include "screens/feedback/feedback_labels.h"
+#include "ui/edge_shadow.h"
 #include "ui/icons.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -27,11 +27,9 @@ OrderDetailsSheet::OrderDetailsSheet(QWidget *body)
 {
     setObjectName(QStringLiteral("orderDetailsSheet"));
     setAccessibleName(tr("Order Details"));
-    auto *shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(28);
-    shadow->setOffset(0, -2);
-    shadow->setColor(QColor(0, 0, 0, 90));
-    setGraphicsEffect(shadow);
+    // Also under the rounded top corners, where the list shows through.
+    auto *shadow = new EdgeShadow(this, Qt::TopEdge, 16, 16);
+    shadow->setObjectName(QStringLiteral("orderDetailsShadow"));
 
     m_handle = new QWidget(this);
     m_handle->setObjectName(QStringLiteral("sheetDragHandle"));

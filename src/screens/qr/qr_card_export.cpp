@@ -2,7 +2,14 @@
 
 #include "core/qr_png.h"
 
+#include <QPainter>
+#include <QPointer>
 #include <QWidget>
+
+#include <QCoro/QCoroTimer>
+
+#include <algorithm>
+#include <chrono>
 
 namespace QrCardExport {
 
@@ -15,6 +22,32 @@ QImage renderCard(QWidget *card)
     image.fill(Qt::transparent);
     card->render(&image, {}, {}, QWidget::DrawChildren);
     return image;
+}
+
+QCoro::Task<QImage> renderCardInSteps(QWidget *card, int strips)
+{
+    if (!card || card->isHidden() || card->width() <= 0 || card->height() <= 0)
+        co_return QImage();
+    const QPointer<QWidget> watched(card);
+    const QSize size = card->size();
+    QImage image(size * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(pixelRatio);
+    image.fill(Qt::transparent);
+    const int stripHeight = (size.height() + std::max(strips, 1) - 1) / std::max(strips, 1);
+    for (int top = 0; top < size.height(); top += stripHeight) {
+        if (top > 0) {
+            // Named, not a temporary inside co_await: GCC 12 can destroy such a temporary twice.
+            QCoro::Task<> turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+            co_await turn;
+            if (!watched || watched->isHidden() || watched->size() != size)
+                co_return QImage();
+        }
+        // Whole logical pixels: each image pixel is painted by exactly one strip.
+        const QRect strip(0, top, size.width(), std::min(stripHeight, size.height() - top));
+        QPainter painter(&image);
+        watched->render(&painter, strip.topLeft(), QRegion(strip), QWidget::DrawChildren);
+    }
+    co_return image;
 }
 
 QByteArray encodePng(const QImage &image)

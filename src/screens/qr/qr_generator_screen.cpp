@@ -396,22 +396,31 @@ void QRGeneratorScreen::_buildQRCard()
     _refresh();
 }
 
-std::optional<QImage> QRGeneratorScreen::_captureQRImage()
+QCoro::Task<std::optional<QImage>> QRGeneratorScreen::_captureQRImage()
 {
-    if (!m_payload || !m_card->isVisible())
-        return std::nullopt;
-    QImage image = QrCardExport::renderCard(m_card);
-    if (image.isNull())
-        return std::nullopt;
-    return image;
+    QPointer<QRGeneratorScreen> self(this);
+    // Drawn over a few turns of the event loop; a card generated anew meanwhile is drawn again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!m_payload || !m_card->isVisible())
+            co_return std::nullopt;
+        const std::optional<QString> payload = m_payload;
+        QCoro::Task<QImage> rendering = QrCardExport::renderCardInSteps(m_card);
+        QImage image = co_await rendering;
+        if (!self)
+            co_return std::nullopt;
+        if (m_payload == payload)
+            co_return image.isNull() ? std::nullopt : std::optional<QImage>(std::move(image));
+    }
+    co_return std::nullopt;
 }
 
 QCoro::Task<> QRGeneratorScreen::_downloadSingleQR()
 {
-    std::optional<QImage> image = _captureQRImage();
-    if (!image)
-        co_return;
     QPointer<QRGeneratorScreen> self(this);
+    QCoro::Task<std::optional<QImage>> capturing = _captureQRImage();
+    std::optional<QImage> image = co_await capturing;
+    if (!self || !image)
+        co_return;
     QString message;
     try {
         const QString path = QrExport::joinPath(QrExport::currentPlatform(), ExportFiles::downloadsFolder(),
@@ -430,10 +439,11 @@ QCoro::Task<> QRGeneratorScreen::_downloadSingleQR()
 
 QCoro::Task<> QRGeneratorScreen::_shareSingleQR()
 {
-    std::optional<QImage> image = _captureQRImage();
-    if (!image)
-        co_return;
     QPointer<QRGeneratorScreen> self(this);
+    QCoro::Task<std::optional<QImage>> capturing = _captureQRImage();
+    std::optional<QImage> image = co_await capturing;
+    if (!self || !image)
+        co_return;
     const QString path = QDir::tempPath() + QLatin1Char('/') + QrExport::qrExportFileName(m_restaurantSlug, m_tableText);
     const QString text = QrExport::qrShareText(m_tableText, m_restaurantName);
     QString notice;

@@ -57,7 +57,7 @@ private:
     void _buildQRCard();
     void _revealCard();
     // The shown card rendered for export; absent when there is none.
-    std::optional<QImage> _captureQRImage();
+    QCoro::Task<std::optional<QImage>> _captureQRImage();
     // The PNG is encoded and written on a worker thread: a card is millions of pixels.
     QCoro::Task<> _downloadSingleQR();
     QCoro::Task<> _shareSingleQR();
