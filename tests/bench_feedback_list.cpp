@@ -72,6 +72,8 @@ private Q_SLOTS:
     void decodeAndShow_data();
     void decodeAndShow();
     void scrollPastEntries();
+    void showFilterResult_data();
+    void showFilterResult();
 
 private:
     // Shows entries in a fresh list and returns once its first cards are painted.
@@ -212,6 +214,47 @@ void BenchFeedbackList::scrollPastEntries()
         qInfo("resident memory growth from a tenth of the way to the end of %d entries: %lld KB", count,
             residentAtEnd - residentAtTenth);
     }
+}
+
+void BenchFeedbackList::showFilterResult_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("10000") << 10000;
+    // Too slow for the sanitizer builds that run each benchmark once.
+    if (!qEnvironmentVariableIsSet("VORNEX_BENCH_ONCE"))
+        QTest::newRow("100000") << 100000;
+}
+
+// What the window's thread does with a keystroke's search result: the list narrowed to the
+// matching entries, painted. Two results take turns, as typing and deleting a letter would give.
+void BenchFeedbackList::showFilterResult()
+{
+    QFETCH(int, count);
+    FeedbackCardList list(m_window.get());
+    list.setGeometry(m_window->rect());
+    list.setEntries(std::make_shared<const Json>(JsonText::parse(feedbackText(count))));
+    list.show();
+    std::shared_ptr<const std::vector<int>> results[2];
+    for (int which = 0; which < 2; ++which) {
+        auto shown = std::make_shared<std::vector<int>>();
+        for (int i = which; i < count; i += 3 + which)
+            shown->push_back(i);
+        results[which] = std::move(shown);
+    }
+    int turn = 0;
+    bool painted = false;
+    QBENCHMARK
+    {
+        m_watch.painted = false;
+        list.setShown(results[turn++ % 2]);
+        QElapsedTimer guard;
+        guard.start();
+        while (!m_watch.painted && guard.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        painted = m_watch.painted;
+    }
+    QVERIFY(painted);
+    QCOMPARE(list.shownCount(), int(results[(turn - 1) % 2]->size()));
 }
 
 int main(int argc, char **argv)
