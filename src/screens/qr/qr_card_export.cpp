@@ -13,26 +13,37 @@
 
 namespace QrCardExport {
 
-QImage renderCard(QWidget *card)
+namespace {
+
+// A transparent image of the card's size at the export's resolution; null when there is nothing
+// to render.
+QImage canvasFor(const QWidget *card)
 {
     if (!card || card->isHidden() || card->width() <= 0 || card->height() <= 0)
         return {};
     QImage image(card->size() * pixelRatio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(pixelRatio);
     image.fill(Qt::transparent);
-    card->render(&image, {}, {}, QWidget::DrawChildren);
+    return image;
+}
+
+} // namespace
+
+QImage renderCard(QWidget *card)
+{
+    QImage image = canvasFor(card);
+    if (!image.isNull())
+        card->render(&image, {}, {}, QWidget::DrawChildren);
     return image;
 }
 
 QCoro::Task<QImage> renderCardInSteps(QWidget *card, int strips)
 {
-    if (!card || card->isHidden() || card->width() <= 0 || card->height() <= 0)
-        co_return QImage();
+    QImage image = canvasFor(card);
+    if (image.isNull())
+        co_return image;
     const QPointer<QWidget> watched(card);
     const QSize size = card->size();
-    QImage image(size * pixelRatio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(pixelRatio);
-    image.fill(Qt::transparent);
     const int stripHeight = (size.height() + std::max(strips, 1) - 1) / std::max(strips, 1);
     for (int top = 0; top < size.height(); top += stripHeight) {
         if (top > 0) {
