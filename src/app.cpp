@@ -17,6 +17,7 @@
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLocale>
@@ -33,8 +34,17 @@ InitialScreenSelector::InitialScreenSelector(QWidget *parent)
     auto *busyLayout = new QVBoxLayout(busyPage);
     busyLayout->addWidget(new BusyIndicator(busyPage), 0, Qt::AlignCenter);
     m_stack->addWidget(busyPage);
-    // Started from the event loop, once the selector is in place, and not waited for.
-    QTimer::singleShot(0, this, [this] { (void)_initializeApp(); });
+}
+
+void InitialScreenSelector::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Started when first shown (a window may be put together before it is shown), from the event
+    // loop once the selector is in place, and not waited for.
+    if (!m_started) {
+        m_started = true;
+        QTimer::singleShot(0, this, [this] { (void)_initializeApp(); });
+    }
 }
 
 QCoro::Task<> InitialScreenSelector::_initializeApp()
@@ -185,8 +195,30 @@ namespace {
 
 QCoro::Task<> restoreSessionAndShow(std::unique_ptr<ManagerDashboardApp> *root)
 {
-    co_await AuthService::loadToken();
-    *root = std::make_unique<ManagerDashboardApp>();
+    // The credential store answers from other processes. Meanwhile the window is put together,
+    // from the event loop behind the store's first request; it is shown once the session is known
+    // (its home page starts its work when shown).
+    struct Pending
+    {
+        std::unique_ptr<ManagerDashboardApp> window;
+        bool taken = false;
+    };
+    auto pending = std::make_shared<Pending>();
+    auto restoring = AuthService::loadToken();
+    QMetaObject::invokeMethod(
+        qApp,
+        [pending] {
+            if (pending->taken)
+                return;
+            pending->window = std::make_unique<ManagerDashboardApp>();
+            pending->window->ensurePolished();
+            if (QLayout *layout = pending->window->layout())
+                layout->activate();
+        },
+        Qt::QueuedConnection);
+    co_await restoring;
+    pending->taken = true;
+    *root = pending->window ? std::move(pending->window) : std::make_unique<ManagerDashboardApp>();
     (*root)->show();
 }
 

@@ -29,6 +29,9 @@ Q_SIGNALS:
     // The busy indicator gave way to the login screen or the dashboard.
     void ready();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     friend class TestUpdatePrompt;
     QCoro::Task<> _initializeApp();
@@ -37,6 +40,7 @@ private:
     void _build();
 
     bool m_loading = true;
+    bool m_started = false;
     bool m_updateChecked = false;
     bool m_updateInProgress = false;
     QStackedLayout *m_stack;

@@ -476,12 +476,13 @@ void TestFeedbackAlerts::consoleFollowsTheEnvironmentFile()
         env.append({QStringLiteral("FEEDBACK_ALERT_SECONDS"), *value});
     Env::setForTesting(env);
     serve(happyGuests(1, 2));
-    // A stored session: the window opens on the dashboard, and checks start with it.
-    AuthService::token = token;
-    AuthService::role = QStringLiteral("manager");
+    // A stored session: the window opens on the dashboard, and checks start with it. As at
+    // start-up, the window is put together while the session is read, and shown after.
     m_store->values.insert(QString::fromLatin1(AuthService::tokenKey), token);
     m_store->values.insert(QString::fromLatin1(AuthService::roleKey), QStringLiteral("manager"));
     ManagerDashboardApp app;
+    AuthService::token = token;
+    AuthService::role = QStringLiteral("manager");
     app.show();
     auto *selector = qobject_cast<InitialScreenSelector *>(app.navigator()->top());
     QTRY_VERIFY(selector && qobject_cast<DashboardScreen *>(selector->content()));

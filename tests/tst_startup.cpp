@@ -85,7 +85,19 @@ void TestStartup::startWithoutSessionSendsNoRequest()
     QTRY_VERIFY_WITH_TIMEOUT((output += QString::fromUtf8(process.readAll()),
                                  output.count(QStringLiteral("👤 Loaded saved role: null")) == 2),
         20000);
-    QVERIFY2(output.contains(QStringLiteral("Updater disabled via .env")), qPrintable(output));
+    // Strictly in order: the session is restored before the window shows and its home page
+    // starts (the window is put together meanwhile), then the home page restores it again.
+    QStringList steps;
+    for (const QString &line : output.split(QLatin1Char('\n'))) {
+        const QString step = line.trimmed();
+        if (step.startsWith(QStringLiteral("🔐 Loaded saved token")) || step.startsWith(QStringLiteral("👤 Loaded saved role"))
+            || step == QStringLiteral("Checking for update...") || step == QStringLiteral("Updater disabled via .env"))
+            steps << step;
+    }
+    const QStringList restore{QStringLiteral("🔐 Loaded saved token: NO"), QStringLiteral("👤 Loaded saved role: null")};
+    const QStringList expected = restore
+        + QStringList{QStringLiteral("Checking for update..."), QStringLiteral("Updater disabled via .env")} + restore;
+    QCOMPARE(steps, expected);
     QTest::qWait(300);
     QCOMPARE(process.state(), QProcess::Running);
     QCOMPARE(backend.requestCount(), size_t(0));

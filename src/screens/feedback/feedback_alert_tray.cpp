@@ -8,6 +8,7 @@
 #include "ui/navigator.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QSystemTrayIcon>
 #include <QWidget>
 
@@ -37,11 +38,20 @@ FeedbackAlertTray::FeedbackAlertTray(FeedbackWatch *watch, QWidget *window, Navi
     connect(watch, &FeedbackWatch::watchingChanged, this, &FeedbackAlertTray::onWatchingChanged);
     connect(watch, &FeedbackWatch::unhappyGuests, this, &FeedbackAlertTray::showAlert);
     connect(navigator, &Navigator::pagesChanged, this, &FeedbackAlertTray::followSession);
+    // The window may be put together before the session is read; it is shown after.
+    window->installEventFilter(this);
     followSession();
     onWatchingChanged(watch->isWatching());
 }
 
 FeedbackAlertTray::~FeedbackAlertTray() = default;
+
+bool FeedbackAlertTray::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && event->type() == QEvent::Show)
+        followSession();
+    return QObject::eventFilter(watched, event);
+}
 
 void FeedbackAlertTray::followSession()
 {

@@ -27,6 +27,9 @@ public:
     // What a click on an alert does.
     void openAlert(FeedbackAlerts::Identity identity);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void followSession();
     void onWatchingChanged(bool watching);
