@@ -6,6 +6,7 @@
 #include "core/json.h"
 #include "core/json_body.h"
 #include "core/signal_wait.h"
+#include "core/worker_thread.h"
 #include "support/await.h"
 #include "support/loopback_backend.h"
 
@@ -13,6 +14,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <atomic>
 #include <thread>
 
 using testsupport::LoopbackBackend;
@@ -62,6 +64,7 @@ private Q_SLOTS:
     void redirectsStayWithinTheOriginWithCredentials_data();
     void redirectsStayWithinTheOriginWithCredentials();
     void waitForSignalCountsASignalDueWithItsBound();
+    void releaseAsideFreesTheLastHolderOnAPoolThread();
     void consoleLinesStaySingle();
     void kindNames();
 };
@@ -527,6 +530,34 @@ void captureLine(QtMsgType, const QMessageLogContext &, const QString &message)
     capturedLines.append(message);
 }
 } // namespace
+
+void TestCoreConventions::releaseAsideFreesTheLastHolderOnAPoolThread()
+{
+    struct Marked
+    {
+        explicit Marked(std::atomic<QThread *> *where)
+            : where(where)
+        { }
+        ~Marked() { where->store(QThread::currentThread()); }
+        std::atomic<QThread *> *where;
+    };
+    std::atomic<QThread *> freedOn{nullptr};
+    auto value = std::make_shared<Marked>(&freedOn);
+    auto other = value;
+    // Still held elsewhere: only this reference goes.
+    WorkerThread::releaseAside(std::move(value));
+    QVERIFY(!value);
+    QThreadPool::globalInstance()->waitForDone();
+    QCOMPARE(freedOn.load(), nullptr);
+    // The last holder: freed, and not on this thread.
+    WorkerThread::releaseAside(std::move(other));
+    QVERIFY(!other);
+    QTRY_VERIFY(freedOn.load() != nullptr);
+    QVERIFY(freedOn.load() != QThread::currentThread());
+    // Nothing held: nothing to do.
+    std::shared_ptr<Marked> none;
+    WorkerThread::releaseAside(std::move(none));
+}
 
 void TestCoreConventions::consoleLinesStaySingle()
 {

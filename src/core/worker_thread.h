@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
@@ -40,6 +41,16 @@ template <class Work> auto run(Work work) -> QCoro::Task<decltype(work())>
         std::rethrow_exception(outcome->error);
     if constexpr (!std::is_void_v<T>)
         co_return std::move(*outcome->value);
+}
+
+// Lets go of value, freeing it on a pool thread when this was its last holder: freeing a long
+// decoded list (a hundred thousand objects) takes long enough to stop the window.
+template <class T> void releaseAside(std::shared_ptr<T> &&value)
+{
+    std::shared_ptr<T> held = std::move(value);
+    if (!held || held.use_count() > 1)
+        return;
+    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
 }
 
 } // namespace WorkerThread

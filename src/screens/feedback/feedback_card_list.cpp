@@ -1,6 +1,7 @@
 #include "screens/feedback/feedback_card_list.h"
 
 #include "core/feedback_format.h"
+#include "core/worker_thread.h"
 #include "screens/feedback/feedback_card.h"
 #include "screens/feedback/unshown_entry_row.h"
 
@@ -43,6 +44,12 @@ FeedbackCardList::FeedbackCardList(QWidget *parent)
     verticalScrollBar()->setSingleStep(48);
     // Tabbing onto a card half out of view brings it in, which builds the cards beyond it.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { followFocus(now); });
+}
+
+FeedbackCardList::~FeedbackCardList()
+{
+    WorkerThread::releaseAside(std::move(m_entries));
+    WorkerThread::releaseAside(std::move(m_shown));
 }
 
 void FeedbackCardList::setEntries(std::shared_ptr<const Json> entries)
@@ -154,8 +161,8 @@ void FeedbackCardList::clear()
     for (auto &[index, widget] : m_built)
         release(index, widget);
     m_built.clear();
-    m_entries.reset();
-    m_shown.reset();
+    WorkerThread::releaseAside(std::move(m_entries));
+    WorkerThread::releaseAside(std::move(m_shown));
     m_measured.clear();
     m_offsets.clear();
     m_offsetsDirty = true;

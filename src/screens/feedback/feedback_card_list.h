@@ -29,6 +29,7 @@ public:
     };
 
     explicit FeedbackCardList(QWidget *parent = nullptr);
+    ~FeedbackCardList() override;
 
     // Shows entries (a list of feedback entry objects) from the top, or scrolled so that the entry
     // of place stands where the place says.

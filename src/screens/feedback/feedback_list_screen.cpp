@@ -184,6 +184,12 @@ bool FeedbackListScreen::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+FeedbackListScreen::~FeedbackListScreen()
+{
+    WorkerThread::releaseAside(std::move(m_entries));
+    WorkerThread::releaseAside(std::move(m_searchIndex));
+}
+
 QCoro::Task<> FeedbackListScreen::_loadFeedback()
 {
     // Only the latest request's answer is shown.
@@ -191,9 +197,9 @@ QCoro::Task<> FeedbackListScreen::_loadFeedback()
     keepPlace();
     m_listArea->setCurrentWidget(m_busyPage);
     m_list->clear();
-    m_entries.reset();
+    WorkerThread::releaseAside(std::move(m_entries));
     updateExportButton();
-    m_searchIndex.reset();
+    WorkerThread::releaseAside(std::move(m_searchIndex));
     QPointer<QWidget> self(this);
     try {
         Json list = co_await ApiService::getFeedbackList();

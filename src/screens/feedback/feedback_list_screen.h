@@ -28,6 +28,7 @@ class FeedbackListScreen : public QWidget
     Q_OBJECT
 public:
     explicit FeedbackListScreen(QWidget *parent = nullptr);
+    ~FeedbackListScreen() override;
 
     // The order details shown in the sheet, if any.
     const std::optional<Json> &heldOrder() const { return m_order; }
