@@ -176,8 +176,9 @@ void TestQrCard::stepwiseRenderIsTheWholeRender()
         out = co_await rendering;
         done = true;
     }(card, strips, stepwise, done);
-    // Strips after the first wait for the event loop.
-    QCOMPARE(done, strips == 1);
+    // The blank image is prepared on a worker thread and strips after the first wait for the
+    // event loop: nothing is rendered at once.
+    QVERIFY(!done);
     QTRY_VERIFY(done);
     QVERIFY(!whole.isNull());
     QCOMPARE(stepwise.size(), whole.size());

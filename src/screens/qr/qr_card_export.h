@@ -18,9 +18,9 @@ inline constexpr qreal pixelRatio = 3.0;
 // outside its rounded outline). A null image when there is no card or it has never been laid out.
 QImage renderCard(QWidget *card);
 
-// renderCard in horizontal strips, one per turn of the event loop, so that no turn holds the
-// window's thread for the whole render. A null image when the card goes, hides or changes size
-// before the last strip.
+// renderCard in horizontal strips, one per turn of the event loop, on a blank image prepared on a
+// worker thread, so that no turn holds the window's thread for the whole render. A null image when
+// the card goes, hides or changes size before the last strip.
 QCoro::Task<QImage> renderCardInSteps(QWidget *card, int strips = 4);
 
 // A rendered card as PNG bytes. Touches no widget: safe on a worker thread.
