@@ -16,12 +16,10 @@
 #include "ui/busy_indicator.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
+#include "ui/theme_fade.h"
 
 #include <QApplication>
-#include <QGraphicsOpacityEffect>
-#include <QLabel>
 #include <QLocale>
-#include <QPropertyAnimation>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -168,27 +166,9 @@ void ManagerDashboardApp::applyTheme(ThemeMode mode)
     // Cross-fade: a snapshot of the old look fades out over the restyled window. Nothing is
     // rebuilt, so the navigation stack and every screen keep their state.
     QWidget *area = centralWidget();
-    QLabel *snapshot = nullptr;
-    if (area->isVisible() && area->width() > 0) {
-        snapshot = new QLabel(area);
-        snapshot->setObjectName(QStringLiteral("themeFade"));
-        snapshot->setAttribute(Qt::WA_TransparentForMouseEvents);
-        snapshot->setPixmap(area->grab());
-        snapshot->setGeometry(area->rect());
-        snapshot->show();
-        snapshot->raise();
-    }
+    if (area->isVisible() && area->width() > 0)
+        ThemeFade::over(area, themeAnimationMs);
     Theme::apply(mode);
-    if (!snapshot)
-        return;
-    auto *effect = new QGraphicsOpacityEffect(snapshot);
-    snapshot->setGraphicsEffect(effect);
-    auto *fade = new QPropertyAnimation(effect, "opacity", snapshot);
-    fade->setDuration(themeAnimationMs);
-    fade->setStartValue(1.0);
-    fade->setEndValue(0.0);
-    connect(fade, &QPropertyAnimation::finished, snapshot, &QObject::deleteLater);
-    fade->start();
 }
 
 namespace {

@@ -180,6 +180,9 @@ template <class T> T *shownChild(QWidget *root, const QString &objectName = QStr
 // has just appeared may not be laid out yet, so the click waits for the widget's real size.
 bool click(QWidget *widget)
 {
+    // A user's clicks come with the window's event loop running between them: without this, one
+    // measured stall would be two clicks' work back to back, as no user can click.
+    QTest::qWait(0);
     const QPointer<QWidget> target(widget);
     (void)QTest::qWaitFor([&] { return !target || (target->isVisible() && !target->size().isEmpty()); }, 5000);
     if (!target || !target->isVisible() || target->size().isEmpty() || !target->isEnabled())
