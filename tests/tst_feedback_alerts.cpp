@@ -50,12 +50,15 @@ constexpr auto period = 120ms;
 Json entry(int n, int food, int service, const std::string &comment = "Lovely evening")
 {
     Json e = Json::object();
-    e["customer_name"] = "Guest " + std::to_string(n);
-    e["customer_phone"] = "98765" + std::to_string(10000 + n);
+    // Appended rather than "literal" + std::to_string(...), which GCC 12 wrongly warns about in
+    // Release builds.
+    const auto joined = [](std::string head, const std::string &tail) { return head.append(tail); };
+    e["customer_name"] = joined("Guest ", std::to_string(n));
+    e["customer_phone"] = joined("98765", std::to_string(10000 + n));
     e["restaurant_name"] = "Spice Hub";
-    e["table_number"] = "T" + std::to_string(n);
+    e["table_number"] = joined("T", std::to_string(n));
     e["comment"] = comment;
-    e["created_at"] = "2024-03-05T14:" + std::to_string(10 + n % 50) + ":00Z";
+    e["created_at"] = joined(joined("2024-03-05T14:", std::to_string(10 + n % 50)), ":00Z");
     e["food_rating"] = food;
     e["service_rating"] = service;
     return e;
