@@ -39,10 +39,16 @@ void InitialScreenSelector::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     // Started when first shown (a window may be put together before it is shown), from the event
     // loop once the selector is in place, and not waited for.
-    if (!m_started) {
-        m_started = true;
-        QTimer::singleShot(0, this, [this] { (void)_initializeApp(); });
-    }
+    if (!m_started)
+        QTimer::singleShot(0, this, &InitialScreenSelector::start);
+}
+
+void InitialScreenSelector::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    (void)_initializeApp();
 }
 
 QCoro::Task<> InitialScreenSelector::_initializeApp()
@@ -106,14 +112,35 @@ void InitialScreenSelector::_handleUpdate(const Json &updateData)
     }
 }
 
+void InitialScreenSelector::prepareLoginScreen()
+{
+    if (!m_loading || m_content || m_preparedLogin)
+        return;
+    auto *login = new LoginScreen(this, LoginScreen::Start::Prepared);
+    m_stack->addWidget(login);
+    // A stacked layout sizes only its current page: the prepared one is given the same place.
+    login->setGeometry(m_stack->geometry());
+    login->ensurePolished();
+    if (QLayout *layout = login->layout())
+        layout->activate();
+    m_preparedLogin = login;
+}
+
 void InitialScreenSelector::_build()
 {
     if (m_loading || m_content)
         return;
-    if (!AuthService::token || !AuthService::role)
-        m_content = new LoginScreen(this);
-    else
+    if (!AuthService::token || !AuthService::role) {
+        if (m_preparedLogin) {
+            m_content = m_preparedLogin.data();
+            m_preparedLogin->start();
+        } else {
+            m_content = new LoginScreen(this);
+        }
+    } else {
+        delete m_preparedLogin.data();
         m_content = new DashboardScreen(*AuthService::role, this);
+    }
     QWidget *own = m_content->focusWidget();
     m_stack->addWidget(m_content);
     m_stack->setCurrentWidget(m_content);
@@ -161,6 +188,11 @@ ManagerDashboardApp::ManagerDashboardApp(QWidget *parent)
     connect(&themeNotifier(), &ThemeNotifier::changed, this, &ManagerDashboardApp::applyTheme);
 }
 
+InitialScreenSelector *ManagerDashboardApp::initialScreenSelector() const
+{
+    return qobject_cast<InitialScreenSelector *>(m_navigator->top());
+}
+
 void ManagerDashboardApp::applyTheme(ThemeMode mode)
 {
     // Cross-fade: a snapshot of the old look fades out over the restyled window. Nothing is
@@ -196,9 +228,21 @@ QCoro::Task<> restoreSessionAndShow(std::unique_ptr<ManagerDashboardApp> *root)
                 layout->activate();
         },
         Qt::QueuedConnection);
+    // Then, if the store still has not answered, the likely first screen.
+    QMetaObject::invokeMethod(
+        qApp,
+        [pending] {
+            if (pending->taken || !pending->window)
+                return;
+            if (InitialScreenSelector *selector = pending->window->initialScreenSelector())
+                selector->prepareLoginScreen();
+        },
+        Qt::QueuedConnection);
     co_await restoring;
     pending->taken = true;
     *root = pending->window ? std::move(pending->window) : std::make_unique<ManagerDashboardApp>();
+    if (InitialScreenSelector *selector = (*root)->initialScreenSelector())
+        selector->start();
     (*root)->show();
 }
 

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class LoginScreen;
 class MessageBar;
 class Navigator;
 
@@ -24,6 +25,14 @@ public:
 
     bool isLoading() const { return m_loading; }
     QWidget *content() const { return m_content; }
+    // Builds the login screen ahead, hidden and laid out, for start-up to call while it waits for
+    // the credential store: the likely first screen is then ready when the session is known. It
+    // is used if the session turns out empty, and dropped otherwise.
+    void prepareLoginScreen();
+    // Starts the home page's work (update check, session restore) once; a selector not started
+    // by then starts when first shown. Start-up starts it just before showing the window, so that
+    // its reads of the credential store overlap the window's first paint.
+    void start();
 
 Q_SIGNALS:
     // The busy indicator gave way to the login screen or the dashboard.
@@ -45,6 +54,7 @@ private:
     bool m_updateInProgress = false;
     QStackedLayout *m_stack;
     QPointer<QWidget> m_content;
+    QPointer<LoginScreen> m_preparedLogin;
 };
 
 // The application root: window title, themes, routes, the navigation stack and the message bar.
@@ -56,6 +66,8 @@ public:
 
     Navigator *navigator() const { return m_navigator; }
     MessageBar *messageBar() const { return m_messageBar; }
+    // The home page while it is the page shown; null once another page replaced it.
+    InitialScreenSelector *initialScreenSelector() const;
 
     static constexpr int themeAnimationMs = 200;
 

@@ -99,6 +99,8 @@ private Q_SLOTS:
     void selectorChoosesByStoredSession_data();
     void selectorChoosesByStoredSession();
     void selectorRunsUpdateCheckOnlyWhenEnabled();
+    void selectorUsesAPreparedLoginScreen_data();
+    void selectorUsesAPreparedLoginScreen();
 
     void profilePanelOpensClosesAndSwitchesTheme();
     void logoutClearsStackAndSession();
@@ -547,6 +549,49 @@ void TestSessionScreens::selectorRunsUpdateCheckOnlyWhenEnabled()
         if (expected)
             QCOMPARE(m_backend->lastRequest()->path, std::string("/updates/version.json"));
     }
+}
+
+void TestSessionScreens::selectorUsesAPreparedLoginScreen_data()
+{
+    QTest::addColumn<bool>("session");
+    QTest::newRow("no session: the prepared screen is shown") << false;
+    QTest::newRow("a session: the dashboard, the prepared screen dropped") << true;
+}
+
+void TestSessionScreens::selectorUsesAPreparedLoginScreen()
+{
+    QFETCH(bool, session);
+    m_store->values = {{QStringLiteral("remember_email"), QStringLiteral("kept@demo.test")},
+        {QStringLiteral("remember_password"), QStringLiteral("kept-secret")}};
+    if (session) {
+        m_store->values.insert(QStringLiteral("auth_token"), QStringLiteral("t"));
+        m_store->values.insert(QStringLiteral("user_role"), QStringLiteral("manager"));
+    }
+    TestHost host;
+    auto *selector = new InitialScreenSelector;
+    selector->prepareLoginScreen();
+    QPointer<LoginScreen> prepared = selector->findChild<LoginScreen *>();
+    QVERIFY(prepared && prepared->isHidden());
+    // Prepared ahead, it reads nothing: the session restore comes first.
+    QVERIFY(m_store->log.isEmpty());
+    host.push(selector);
+    QTRY_VERIFY(!selector->isLoading());
+    const QStringList sessionReads{QStringLiteral("read auth_token"), QStringLiteral("read user_role")};
+    if (session) {
+        QVERIFY(qobject_cast<DashboardScreen *>(selector->content()));
+        QTRY_VERIFY(!prepared);
+        QCOMPARE(m_store->log, sessionReads);
+        return;
+    }
+    QCOMPARE(selector->content(), prepared.data());
+    QVERIFY(prepared->isVisible());
+    QTRY_COMPARE(field(prepared, QStringLiteral("Email"))->text(), QStringLiteral("kept@demo.test"));
+    QVERIFY(findByText<QCheckBox>(prepared, QStringLiteral("Remember Me"))->isChecked());
+    const QStringList credentialReads{QStringLiteral("read remember_email"), QStringLiteral("read remember_password")};
+    QCOMPARE(m_store->log, sessionReads + credentialReads);
+    // A second preparation once the content is chosen builds nothing more.
+    selector->prepareLoginScreen();
+    QCOMPARE(selector->findChildren<LoginScreen *>().size(), 1);
 }
 
 void TestSessionScreens::profilePanelOpensClosesAndSwitchesTheme()

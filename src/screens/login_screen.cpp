@@ -24,7 +24,7 @@ QString required(const QString &value, const QString &message)
 
 } // namespace
 
-LoginScreen::LoginScreen(QWidget *parent)
+LoginScreen::LoginScreen(QWidget *parent, Start start)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("loginScreen"));
@@ -65,6 +65,15 @@ LoginScreen::LoginScreen(QWidget *parent)
     connect(m_email->edit(), &QLineEdit::returnPressed, this, [this] { (void)_login(); });
     connect(signup, &QPushButton::clicked, this, &LoginScreen::_goToSignup);
 
+    if (start == Start::Now)
+        this->start();
+}
+
+void LoginScreen::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
     (void)_loadSavedCredentials();
 }
 

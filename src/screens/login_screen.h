@@ -13,7 +13,11 @@ class LoginScreen : public QWidget
 {
     Q_OBJECT
 public:
-    explicit LoginScreen(QWidget *parent = nullptr);
+    // Prepared: built ahead, hidden, while start-up still waits for the credential store; its
+    // work (the saved credentials) begins when it is taken into use with start().
+    enum class Start { Now, Prepared };
+    explicit LoginScreen(QWidget *parent = nullptr, Start start = Start::Now);
+    void start();
 
 private:
     QCoro::Task<> _loadSavedCredentials();
@@ -28,4 +32,5 @@ private:
     QPushButton *m_loginButton;
     QPushButton *m_signupLink;
     bool m_busy = false;
+    bool m_started = false;
 };
