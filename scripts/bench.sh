@@ -2,7 +2,9 @@
 # The console's performance figures from a Release build (build-bench/), as one table, each figure
 # with its target and whether it meets it:
 #  - start to the first painted login screen, and peak memory up to that paint, each as a ratio to
-#    a minimal Qt Widgets window built alongside; runs alternate (console, minimal, ...), medians;
+#    a minimal Qt Widgets window built alongside; runs alternate (console, minimal, floor, ...),
+#    medians; the floor is that minimal window after only the credential-store reads the start-up
+#    order requires (keyring_floor), for reference: no start-up can be faster than it;
 #  - 100,000 feedback entries decoded and their first cards painted, and the memory the list keeps
 #    as it scrolls past them (bench_feedback_list);
 #  - a keystroke's re-filtering of 10,000 and of 100,000 feedback entries, the slowest of several
@@ -19,13 +21,15 @@ root=$(pwd)
 build="$root/build-bench"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 
-# Inner step, run inside a private keyring session: alternating cold starts of the probe and the
-# minimal window, one "<ms> <peak KB>" line per run into <folder>/console and <folder>/minimal.
+# Inner step, run inside a private keyring session: alternating cold starts of the probe, the
+# minimal window and the floor, one "<ms> <peak KB>" line per run into <folder>/console,
+# <folder>/minimal and <folder>/floor.
 if [ "${1:-}" = "--startup-runs" ]; then
     i=0
     while [ "$i" -lt "$2" ]; do
         VORNEX_LAUNCH_NS=$(date +%s%N) "$build/startup_probe" 2>/dev/null | tail -n 1 >>"$3/console"
         VORNEX_LAUNCH_NS=$(date +%s%N) "$build/minimal_window" 2>/dev/null | tail -n 1 >>"$3/minimal"
+        VORNEX_LAUNCH_NS=$(date +%s%N) "$build/keyring_floor" 2>/dev/null | tail -n 1 >>"$3/floor"
         i=$((i + 1))
     done
     exit 0
@@ -35,7 +39,7 @@ runs=${1:-21}
 ./scripts/bootstrap.sh
 jobs="$(nproc)"
 cmake -S . -B "$build" -DVORNEX_WERROR=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j"$jobs" --target startup_probe minimal_window bench_feedback_list bench_analytics \
+cmake --build "$build" -j"$jobs" --target startup_probe minimal_window keyring_floor bench_feedback_list bench_analytics \
     bench_qr_card bench_feedback_search >/dev/null
 journey_state=missing
 if [ -f tests/tst_journeys.cpp ]; then
@@ -91,6 +95,8 @@ console_ms=$(median "$work/console" 1)
 minimal_ms=$(median "$work/minimal" 1)
 console_kb=$(median "$work/console" 2)
 minimal_kb=$(median "$work/minimal" 2)
+floor_ms=$(median "$work/floor" 1)
+floor_kb=$(median "$work/floor" 2)
 
 echo "Running the benchmarks..." >&2
 run_bench bench_feedback_list decodeAndShow scrollPastEntries
@@ -127,6 +133,8 @@ esac
 ratio() { awk "BEGIN {printf \"%.2f\", $1 / $2}"; }
 start_ratio=$(ratio "$console_ms" "$minimal_ms")
 memory_ratio=$(ratio "$console_kb" "$minimal_kb")
+floor_ratio=$(ratio "$floor_ms" "$minimal_ms")
+floor_memory_ratio=$(ratio "$floor_kb" "$minimal_kb")
 mb() { awk "BEGIN {printf \"%.1f MB\", $1 / 1024}"; }
 
 echo
@@ -136,6 +144,8 @@ row "Start to the painted login screen" "${start_ratio}× (${console_ms} ms vs $
     "$(meets "$start_ratio <= 1.5")"
 row "Peak memory up to that paint" "${memory_ratio}× ($(mb "$console_kb") vs $(mb "$minimal_kb"))" "≤ 1.5×" \
     "$(meets "$memory_ratio <= 1.5")"
+row "Floor: the minimal window after the start-up's credential-store reads" \
+    "${floor_ratio}× (${floor_ms} ms), memory ${floor_memory_ratio}× ($(mb "$floor_kb"))" "for reference" "-"
 row "100,000 feedback entries decoded, first cards painted" "$(printf %.0f "$feedback_ms") ms" "< 300 ms" \
     "$(meets "$feedback_ms < 300")"
 row "Feedback list memory, scrolled on past 90,000 of 100,000 entries" "${growth_kb} KB more than at the first 10,000" \
