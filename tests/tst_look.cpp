@@ -139,6 +139,7 @@ private Q_SLOTS:
     void ratingsAxisCountsInWholeNumbers();
     void closedProfilePanelLeavesNothing_data();
     void closedProfilePanelLeavesNothing();
+    void dashboardTilesMarkOnlyKeyboardFocus();
 };
 
 void TestLook::initTestCase()
@@ -422,6 +423,35 @@ void TestLook::closedProfilePanelLeavesNothing()
         QTRY_VERIFY(panel->isHidden());
         QTRY_COMPARE(staleOnScreen(), QString());
     }
+}
+
+// The dashboard's first tile takes the focus on arrival, as every screen's first control does; like
+// the style's focus frames, its ring shows only once the user moves the focus with the keyboard.
+void TestLook::dashboardTilesMarkOnlyKeyboardFocus()
+{
+    TestHost host;
+    auto *dashboard = host.push(new DashboardScreen(QStringLiteral("manager")));
+    QList<QWidget *> tiles;
+    for (auto *button : dashboard->findChildren<QAbstractButton *>()) {
+        if (button->objectName() == QLatin1String("dashboardTile"))
+            tiles << button;
+    }
+    QCOMPARE(tiles.size(), 7);
+    // A ring is a different colour at the tile's left edge than just inside it.
+    const auto ringShown = [](QWidget *tile) {
+        const QImage image = testsupport::renderAt(tile, 1.0);
+        const int y = tile->height() / 2;
+        return image.pixel(1, y) != image.pixel(8, y);
+    };
+    QTRY_VERIFY(tiles.contains(QApplication::focusWidget()));
+    QWidget *arrived = QApplication::focusWidget();
+    QVERIFY(!ringShown(arrived));
+
+    QTest::keyClick(arrived, Qt::Key_Tab);
+    QWidget *tabbed = QApplication::focusWidget();
+    QVERIFY(tabbed != arrived && tiles.contains(tabbed));
+    QVERIFY(ringShown(tabbed));
+    QVERIFY(!ringShown(arrived));
 }
 
 QTEST_MAIN(TestLook)

@@ -9,6 +9,7 @@
 #include "screens/waiter/create_waiter_screen.h"
 #include "services/feedback_watch.h"
 #include "ui/app_bar.h"
+#include "ui/focus_chain.h"
 #include "ui/icons.h"
 #include "ui/navigator.h"
 #include "widgets/profile_side_panel.h"
@@ -71,7 +72,7 @@ protected:
         p.fillPath(path, fill);
         if (underMouse() && isEnabled())
             p.fillPath(path, QColor(255, 255, 255, 28));
-        if (hasFocus()) {
+        if (FocusChain::showsFocusMark(this)) {
             p.setPen(QPen(QColor(255, 255, 255, 200), 2));
             p.drawPath(path);
         }

@@ -19,3 +19,8 @@ QList<QWidget *> tabStopsWithin(const QWidget *container)
 }
 
 } // namespace FocusChain
+
+bool FocusChain::showsFocusMark(const QWidget *widget)
+{
+    return widget->hasFocus() && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}

@@ -1,5 +1,7 @@
 #include "ui/toggle_switch.h"
 
+#include "ui/focus_chain.h"
+
 #include <QPainter>
 
 ToggleSwitch::ToggleSwitch(const QString &name, QWidget *parent)
@@ -45,7 +47,7 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
     p.drawEllipse(QRectF(x, 4, d, d));
     p.setBrush(isChecked() ? accent : palette().color(QPalette::Light));
     p.drawEllipse(QRectF(x, 3, d, d));
-    if (hasFocus()) {
+    if (FocusChain::showsFocusMark(this)) {
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(accent, 1.5));
         p.drawEllipse(QRectF(x - 1, 2, d + 2, d + 2));

@@ -5,6 +5,7 @@
 #include "ui/edge_shadow.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
+#include "ui/focus_chain.h"
 #include "ui/navigator.h"
 #include "ui/theme.h"
 #include "ui/toggle_switch.h"
@@ -46,8 +47,9 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        if (underMouse() || hasFocus())
-            p.fillRect(rect(), QColor(127, 127, 127, hasFocus() ? 40 : 28));
+        const bool focusMark = FocusChain::showsFocusMark(this);
+        if (underMouse() || focusMark)
+            p.fillRect(rect(), QColor(127, 127, 127, focusMark ? 40 : 28));
         const QColor fg = m_fixedColor.value_or(palette().color(QPalette::WindowText));
         p.drawPixmap(16, (height() - 24) / 2, Icons::pixmap(m_iconName, fg, 24));
         QFont f = font();
