@@ -289,7 +289,8 @@ void TestFeedbackFormat::cardTexts()
         QCOMPARE(card.feedbackTime, QStringLiteral("2024-03-05 14:30:00.000Z"));
 }
 
-// Verdicts and legend labels: a leading emoji in the colour font, whatever text fonts also have it.
+// Verdicts and legend labels: a leading emoji goes to the caller's markup (the console draws it as a
+// picture in the colour font, whatever text fonts also have it); the rest is escaped.
 void TestFeedbackFormat::colourEmojiMarkup_data()
 {
     QTest::addColumn<QString>("text");
@@ -311,7 +312,11 @@ void TestFeedbackFormat::colourEmojiMarkup()
 {
     QFETCH(QString, text);
     QFETCH(QString, html);
-    QCOMPARE(EmojiText::colourRichText(text), html);
+    const auto span = [](const QString &emoji) {
+        return QStringLiteral("<span style=\"font-family:'Noto Color Emoji'\">") + emoji.toHtmlEscaped()
+            + QStringLiteral("</span>");
+    };
+    QCOMPARE(EmojiText::colourRichText(text, span), html);
 }
 
 void TestFeedbackFormat::orderTexts_data()

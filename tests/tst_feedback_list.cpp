@@ -67,12 +67,13 @@ Json orderWithLine(const std::string &name)
 }
 
 // The text a label shows (rich text read as the reader sees it).
+// What a label shows; a rich-text label (a verdict, whose emoji is a picture) as screen readers
+// get it.
 QString shown(const QLabel *label)
 {
     if (!label)
         return QStringLiteral("<no label>");
-    return label->textFormat() == Qt::RichText ? QTextDocumentFragment::fromHtml(label->text()).toPlainText()
-                                               : label->text();
+    return label->textFormat() == Qt::RichText ? label->accessibleName() : label->text();
 }
 
 QString shown(const QWidget *root, const char *objectName)

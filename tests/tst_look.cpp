@@ -4,6 +4,7 @@
 
 #include "core/env_file.h"
 #include "core/json.h"
+#include "core/platform.h"
 #include "screens/analytics/analytics_chart.h"
 #include "screens/analytics/analytics_frame.h"
 #include "screens/analytics/sentiment_page.h"
@@ -324,7 +325,7 @@ void TestLook::sentimentLegendFacesAreInColour_data()
 void TestLook::sentimentLegendFacesAreInColour()
 {
     QFETCH(ThemeMode, mode);
-    QVERIFY2(QFontDatabase::families().contains(QStringLiteral("Noto Color Emoji")), "colour emoji font installed");
+    QVERIFY2(QFontDatabase::families().contains(Platform::colourEmojiFamily()), "colour emoji font installed");
     Theme::apply(mode);
     TestHost host;
     auto *page = host.push(new SentimentPage({}, {}));

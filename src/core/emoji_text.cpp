@@ -2,7 +2,7 @@
 
 namespace EmojiText {
 
-QString colourRichText(const QString &text)
+QString colourRichText(const QString &text, const std::function<QString(const QString &emoji)> &markup)
 {
     char32_t first = text.isEmpty() ? U' ' : text.at(0).unicode();
     if (text.size() > 1 && text.at(0).isHighSurrogate() && text.at(1).isLowSurrogate())
@@ -12,8 +12,7 @@ QString colourRichText(const QString &text)
     const qsizetype space = text.indexOf(QLatin1Char(' '));
     const QString emoji = text.left(space);
     const QString words = space < 0 ? QString() : text.mid(space);
-    return QStringLiteral("<span style=\"font-family:'Noto Color Emoji'\">") + emoji.toHtmlEscaped()
-        + QStringLiteral("</span>") + words.toHtmlEscaped();
+    return markup(emoji) + words.toHtmlEscaped();
 }
 
 } // namespace EmojiText

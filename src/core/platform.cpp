@@ -201,6 +201,20 @@ QString logFolder()
 #endif
 }
 
+QString colourEmojiFamilyFor(bool windows)
+{
+    return windows ? QStringLiteral("Segoe UI Emoji") : QStringLiteral("Noto Color Emoji");
+}
+
+QString colourEmojiFamily()
+{
+#ifdef Q_OS_WIN
+    return colourEmojiFamilyFor(true);
+#else
+    return colourEmojiFamilyFor(false);
+#endif
+}
+
 void showStartupError(const QString &text)
 {
 #ifdef Q_OS_WIN

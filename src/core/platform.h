@@ -53,6 +53,11 @@ void startInstaller(const QString &filePath);
 QString logFolderFrom(const QString &localAppData);
 QString logFolder();
 
+// The font family of the system's colour emoji: Segoe UI Emoji on Windows, Noto Color Emoji
+// elsewhere.
+QString colourEmojiFamilyFor(bool windows);
+QString colourEmojiFamily();
+
 // Tells the user why start-up stopped: a message box on Windows, where there is no console;
 // nothing elsewhere. Only before the main window exists.
 void showStartupError(const QString &text);

@@ -1,6 +1,6 @@
 #include "screens/analytics/legend_item.h"
 
-#include "core/emoji_text.h"
+#include "ui/emoji_picture.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,10 +50,9 @@ LegendItem::LegendItem(const QColor &colour, const QString &label, Mark mark, QW
     row->setSpacing(4);
     row->addWidget(new Swatch(colour, mark == Mark::Dot, this), 0, Qt::AlignVCenter);
     // A face or hand before the word keeps its colours, as the dots do.
-    auto *text = new QLabel(EmojiText::colourRichText(label), this);
+    auto *text = new QLabel(this);
     text->setObjectName(QStringLiteral("legendLabel"));
-    text->setTextFormat(Qt::RichText);
-    text->setAccessibleName(label);
+    EmojiPicture::setText(text, label);
     row->addWidget(text, 0, Qt::AlignVCenter);
 }
 

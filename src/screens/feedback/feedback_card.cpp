@@ -1,8 +1,8 @@
 #include "screens/feedback/feedback_card.h"
 
-#include "core/emoji_text.h"
 #include "screens/feedback/feedback_labels.h"
 #include "ui/card_frame.h"
+#include "ui/emoji_picture.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -99,10 +99,8 @@ void FeedbackCard::bind(int index, const CardData &data)
     setPlainText(m_date, data.date);
     setPlainText(m_food, data.food);
     setPlainText(m_service, data.service);
-    m_foodVerdict->setText(EmojiText::colourRichText(data.foodVerdict));
-    m_foodVerdict->setAccessibleName(data.foodVerdict);
-    m_serviceVerdict->setText(EmojiText::colourRichText(data.serviceVerdict));
-    m_serviceVerdict->setAccessibleName(data.serviceVerdict);
+    EmojiPicture::setText(m_foodVerdict, data.foodVerdict);
+    EmojiPicture::setText(m_serviceVerdict, data.serviceVerdict);
     m_winBack->setVisible(data.winBack);
     if (data.tone != m_tone) {
         m_tone = data.tone;
