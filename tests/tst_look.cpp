@@ -395,7 +395,10 @@ void TestLook::closedProfilePanelLeavesNothing()
     auto *panel = dashboard->findChild<ProfileSidePanel *>();
     auto *menu = testsupport::findByText<QAbstractButton>(dashboard, QStringLiteral("Menu"));
     auto *dim = dashboard->findChild<QWidget *>(QStringLiteral("dimLayer"));
-    QVERIFY(panel && menu && dim);
+    auto *shadow = dashboard->findChild<QWidget *>(QStringLiteral("profilePanelShadow"));
+    QVERIFY(panel && menu && dim && shadow);
+    // Never opened, the panel casts no shadow on the window's edge either.
+    QVERIFY(!shadow->isVisible());
     QWidget *window = host.window.get();
     // The first pixel where the screen differs from a fresh rendering, or nothing.
     const auto staleOnScreen = [window]() -> QString {
@@ -422,6 +425,7 @@ void TestLook::closedProfilePanelLeavesNothing()
         QTRY_COMPARE(panel->x(), 0);
         QTest::mouseClick(dim, Qt::LeftButton, {}, QPoint(dim->width() - 5, dim->height() / 2));
         QTRY_VERIFY(panel->isHidden());
+        QVERIFY(!shadow->isVisible());
         QTRY_COMPARE(staleOnScreen(), QString());
     }
 }

@@ -29,11 +29,15 @@ bool EdgeShadow::eventFilter(QObject *watched, QEvent *event)
             follow();
             break;
         case QEvent::Show:
+        case QEvent::ShowToParent:
             follow();
-            show();
+            setVisible(!m_raised->isHidden());
             stackUnder(m_raised);
             break;
+        // A widget hidden before it was ever shown gets no Hide event, only this one; its shadow
+        // would otherwise show up with the parent.
         case QEvent::Hide:
+        case QEvent::HideToParent:
             hide();
             break;
         case QEvent::ZOrderChange:
