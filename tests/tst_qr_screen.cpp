@@ -132,6 +132,8 @@ private Q_SLOTS:
     void missingEnvironment_data();
     void missingEnvironment();
     void emptyOutletListKeepsActionsDisabled();
+    void outletsShowThatTheyLoad_data();
+    void outletsShowThatTheyLoad();
     void lateAnswersAfterCloseAreDropped();
     void reachableFromTileAndRoute();
 
@@ -515,6 +517,30 @@ void TestQrScreen::emptyOutletListKeepsActionsDisabled()
     QCOMPARE(child<QComboBox>("outletCombo")->count(), 0);
     for (const char *name : {"uploadGpayButton", "saveUpiButton", "generateButton"})
         QVERIFY2(!child(name)->isEnabled(), name);
+}
+
+void TestQrScreen::outletsShowThatTheyLoad_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::newRow("outlets come") << 200;
+    QTest::newRow("outlets fail") << 500;
+}
+
+void TestQrScreen::outletsShowThatTheyLoad()
+{
+    QFETCH(int, status);
+    m_backend->script("GET", outletsPath,
+        {.status = status, .body = JsonText::encode(outlets()).toStdString(), .delayMs = 200});
+    QVERIFY(open(false));
+    auto *busy = child("outletsBusyIndicator");
+    QVERIFY(busy);
+    QCOMPARE(busy->accessibleName(), QStringLiteral("Loading outlets"));
+    QTRY_VERIFY(busy->isVisible());
+    if (status == 200)
+        QTRY_COMPARE(child<QComboBox>("outletCombo")->count(), 2);
+    else
+        QTRY_COMPARE(m_host->message(), QStringLiteral("Error fetching outlets: Exception: Failed to load outlets"));
+    QVERIFY(!busy->isVisible());
 }
 
 void TestQrScreen::lateAnswersAfterCloseAreDropped()

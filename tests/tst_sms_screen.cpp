@@ -207,11 +207,17 @@ void TestSmsScreen::outletLoading()
     QFETCH(QString, body);
     QFETCH(QStringList, offered);
     QFETCH(QString, message);
-    m_backend->script("GET", outletsPath, {.status = status, .body = body.toStdString()});
+    m_backend->script("GET", outletsPath, {.status = status, .body = body.toStdString(), .delayMs = 150});
     MessageLog log(*m_host);
     m_screen = m_host->push(new SendSmsScreen);
+    // The drop-down says that its outlets are on their way, until they came or failed.
+    auto *busy = m_screen->findChild<QWidget *>(QStringLiteral("outletsBusyIndicator"));
+    QVERIFY(busy);
+    QCOMPARE(busy->accessibleName(), QStringLiteral("Loading outlets"));
+    QTRY_VERIFY(busy->isVisible());
     QTRY_VERIFY(m_console->all().contains(QStringLiteral("🔵 getOutlets body: ")));
     QTest::qWait(20);
+    QVERIFY(!busy->isVisible());
     QStringList items;
     for (int i = 0; i < outletBox()->count(); ++i)
         items << outletBox()->itemText(i);

@@ -1,5 +1,7 @@
 #include "ui/busy_indicator.h"
 
+#include <QBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -43,4 +45,32 @@ void BusyIndicator::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     m_timer.stop();
+}
+
+BusyIndicator *BusyIndicator::besideCaption(QLabel *caption, QBoxLayout *into, const QString &accessibleName)
+{
+    auto *indicator = new BusyIndicator(caption->parentWidget(), 14, 2);
+    indicator->setAccessibleName(accessibleName);
+    indicator->hide();
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(caption);
+    row->addWidget(indicator, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    into->addLayout(row);
+    return indicator;
+}
+
+BusyIndicator::Showing::Showing(BusyIndicator *indicator)
+    : m_indicator(indicator)
+{
+    if (m_indicator)
+        m_indicator->show();
+}
+
+BusyIndicator::Showing::~Showing()
+{
+    if (m_indicator)
+        m_indicator->hide();
 }

@@ -1,5 +1,7 @@
 #include "ui/outlet_picker.h"
 
+#include "ui/busy_indicator.h"
+
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QLabel>
@@ -22,7 +24,8 @@ OutletPicker::OutletPicker(const QString &caption, QWidget *parent)
     // The caption stands as far from its box as the form's rows stand apart.
     if (auto *form = parent ? qobject_cast<QBoxLayout *>(parent->layout()) : nullptr)
         layout->setSpacing(form->spacing());
-    layout->addWidget(label);
+    m_busy = BusyIndicator::besideCaption(label, layout, tr("Loading outlets"));
+    m_busy->setObjectName(QStringLiteral("outletsBusyIndicator"));
     layout->addWidget(m_box);
 }
 

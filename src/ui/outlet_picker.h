@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class BusyIndicator;
 class QComboBox;
 
 // The outlet drop-down of the staff forms: a caption over a box that offers outlets by name,
@@ -23,8 +24,11 @@ public:
     const QList<OutreachRules::OutletChoice> &outlets() const { return m_outlets; }
     std::optional<qint64> selectedId() const;
     QComboBox *comboBox() const { return m_box; }
+    // Beside the caption, shown while the outlets load (see BusyIndicator::Showing).
+    BusyIndicator *busyIndicator() const { return m_busy; }
 
 private:
     QList<OutreachRules::OutletChoice> m_outlets;
     QComboBox *m_box;
+    BusyIndicator *m_busy;
 };

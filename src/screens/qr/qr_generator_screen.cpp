@@ -104,7 +104,8 @@ QRGeneratorScreen::QRGeneratorScreen(QWidget *parent)
     m_outletError->hide();
     auto *outletBox = new QVBoxLayout;
     outletBox->setSpacing(4);
-    outletBox->addWidget(outletLabel);
+    m_outletsBusy = BusyIndicator::besideCaption(outletLabel, outletBox, tr("Loading outlets"));
+    m_outletsBusy->setObjectName(QStringLiteral("outletsBusyIndicator"));
     outletBox->addWidget(m_outletCombo);
     outletBox->addWidget(m_outletError);
     layout->addLayout(outletBox);
@@ -270,6 +271,7 @@ QCoro::Task<> QRGeneratorScreen::_fetchOutlets()
 {
     QPointer<QWidget> self(this);
     consoleLine(QStringLiteral("🏬 _fetchOutlets called"));
+    const BusyIndicator::Showing loading(m_outletsBusy);
     try {
         const std::optional<QString> token = co_await QrRequests::readToken();
         if (!isMounted(self))

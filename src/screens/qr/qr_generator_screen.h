@@ -91,6 +91,7 @@ private:
     // Views
     QScrollArea *m_scroll;
     QComboBox *m_outletCombo;
+    BusyIndicator *m_outletsBusy;
     QLabel *m_outletError;
     TextField *m_tableField;
     QPushButton *m_uploadButton;

@@ -61,6 +61,7 @@ void SendSmsScreen::showEvent(QShowEvent *event)
 QCoro::Task<> SendSmsScreen::_fetchOutlets()
 {
     QPointer<QWidget> self(this);
+    const BusyIndicator::Showing loading(m_outlet->busyIndicator());
     try {
         const Json list = co_await ApiService::getOutlets();
         if (!isMounted(self))

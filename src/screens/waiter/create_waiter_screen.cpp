@@ -3,6 +3,7 @@
 #include "core/console.h"
 #include "core/failure_text.h"
 #include "services/api_service.h"
+#include "ui/busy_indicator.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/outlet_picker.h"
@@ -55,6 +56,7 @@ void CreateWaiterScreen::showEvent(QShowEvent *event)
 QCoro::Task<> CreateWaiterScreen::loadOutlets()
 {
     QPointer<QWidget> self(this);
+    const BusyIndicator::Showing loading(m_outlet->busyIndicator());
     try {
         const Json list = co_await ApiService::getOutlets();
         if (!isMounted(self))
