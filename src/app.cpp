@@ -3,6 +3,7 @@
 #include "core/console.h"
 #include "core/errors.h"
 #include "core/env_file.h"
+#include "core/secure_store.h"
 #include "screens/analytics/analytics_screen.h"
 #include "screens/dashboard_screen.h"
 #include "screens/feedback/feedback_alert_tray.h"
@@ -228,11 +229,13 @@ QCoro::Task<> restoreSessionAndShow(std::unique_ptr<ManagerDashboardApp> *root)
                 layout->activate();
         },
         Qt::QueuedConnection);
-    // Then, if the store still has not answered, the likely first screen.
+    // Then, while a slow store (the Secret Service, whose first read sets up a session of its
+    // own) still reads, the likely first screen. A store that answered at once (Credential
+    // Manager) may have found a session: the login screen would be built for nothing.
     QMetaObject::invokeMethod(
         qApp,
         [pending] {
-            if (pending->taken || !pending->window)
+            if (pending->taken || !pending->window || secureStore().hasAnswered())
                 return;
             if (InitialScreenSelector *selector = pending->window->initialScreenSelector())
                 selector->prepareLoginScreen();

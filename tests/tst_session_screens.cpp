@@ -16,6 +16,8 @@
 #include "ui/theme.h"
 #include "widgets/profile_side_panel.h"
 
+#include <QCoro/QCoroSignal>
+
 #include <QCheckBox>
 #include <QPushButton>
 #include <QtTest>
@@ -70,6 +72,29 @@ const QStringList staffTiles
 
 } // namespace
 
+// Emits passed() when asked to from the event loop.
+class NextTurn : public QObject
+{
+    Q_OBJECT
+Q_SIGNALS:
+    void passed();
+};
+
+// Counts the login screens built, as they are polished.
+class LoginScreenCount : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Polish && qobject_cast<LoginScreen *>(watched))
+            ++count;
+        return false;
+    }
+};
+
 class TestSessionScreens : public QObject
 {
     Q_OBJECT
@@ -101,6 +126,8 @@ private Q_SLOTS:
     void selectorRunsUpdateCheckOnlyWhenEnabled();
     void selectorUsesAPreparedLoginScreen_data();
     void selectorUsesAPreparedLoginScreen();
+    void startUpPreparesTheLoginScreenOnlyWithoutASession_data();
+    void startUpPreparesTheLoginScreenOnlyWithoutASession();
 
     void profilePanelOpensClosesAndSwitchesTheme();
     void logoutClearsStackAndSession();
@@ -110,6 +137,36 @@ private Q_SLOTS:
 private:
     std::unique_ptr<LoopbackBackend> m_backend;
     MemoryStore *m_store = nullptr;
+};
+
+// Answers a read on the next turn of the event loop, as a platform store that answers at once
+// does; while held, it answers nothing until released, as a slow one.
+class TimedStore : public MemoryStore
+{
+public:
+    bool held = false;
+    NextTurn released;
+
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        NextTurn turn;
+        if (held)
+            co_await qCoro(&released, &NextTurn::passed);
+        // Answered when the turn comes, before the reader is resumed (one more turn later).
+        QObject::connect(&turn, &NextTurn::passed, &turn, [this] { m_answered = true; });
+        QMetaObject::invokeMethod(&turn, &NextTurn::passed, Qt::QueuedConnection);
+        co_await qCoro(&turn, &NextTurn::passed);
+        co_return co_await MemoryStore::read(std::move(key));
+    }
+    bool hasAnswered() const override { return m_answered; }
+    void release()
+    {
+        held = false;
+        Q_EMIT released.passed();
+    }
+
+private:
+    bool m_answered = false;
 };
 
 void TestSessionScreens::init()
@@ -592,6 +649,53 @@ void TestSessionScreens::selectorUsesAPreparedLoginScreen()
     // A second preparation once the content is chosen builds nothing more.
     selector->prepareLoginScreen();
     QCOMPARE(selector->findChildren<LoginScreen *>().size(), 1);
+}
+
+void TestSessionScreens::startUpPreparesTheLoginScreenOnlyWithoutASession_data()
+{
+    QTest::addColumn<bool>("slowStore");
+    QTest::addColumn<bool>("session");
+    QTest::addColumn<int>("loginScreens");
+    QTest::newRow("quick store, no session: one login screen") << false << false << 1;
+    QTest::newRow("quick store, a session: none") << false << true << 0;
+    QTest::newRow("slow store, no session: the one built ahead") << true << false << 1;
+    QTest::newRow("slow store, a session: one built ahead, dropped") << true << true << 1;
+}
+
+// While a slow store reads, start-up builds the login screen ahead; a store that answered at once
+// may have found a session, and start-up must not spend that time on a screen it then drops.
+void TestSessionScreens::startUpPreparesTheLoginScreenOnlyWithoutASession()
+{
+    QFETCH(bool, slowStore);
+    QFETCH(bool, session);
+    QFETCH(int, loginScreens);
+    auto owned = std::make_unique<TimedStore>();
+    TimedStore *store = owned.get();
+    store->held = slowStore;
+    if (session)
+        store->values = {{QStringLiteral("auth_token"), QStringLiteral("t")},
+            {QStringLiteral("user_role"), QStringLiteral("manager")}};
+    setSecureStore(std::move(owned));
+    LoginScreenCount built;
+    qApp->installEventFilter(&built);
+    std::unique_ptr<ManagerDashboardApp> root;
+    startConsole(root);
+    if (slowStore) {
+        QTest::qWait(100);
+        QVERIFY(!root);
+        store->release();
+    }
+    QTRY_VERIFY(root && root->isVisible());
+    auto *selector = root->initialScreenSelector();
+    QVERIFY(selector);
+    QTRY_VERIFY(!selector->isLoading());
+    if (session)
+        QVERIFY(qobject_cast<DashboardScreen *>(selector->content()));
+    else
+        QVERIFY(qobject_cast<LoginScreen *>(selector->content()));
+    QCOMPARE(built.count, loginScreens);
+    qApp->removeEventFilter(&built);
+    root.reset();
 }
 
 void TestSessionScreens::profilePanelOpensClosesAndSwitchesTheme()

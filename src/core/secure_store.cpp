@@ -9,6 +9,7 @@
 
 #include <qt6keychain/keychain.h>
 
+#include <atomic>
 #include <type_traits>
 
 namespace {
@@ -56,6 +57,9 @@ struct JobResult
     QString errorString;
     QString text;
 };
+
+// Set on the store's thread when its first job ends.
+std::atomic_bool anyJobEnded = false;
 
 // Jobs that timed out and are still running. The keychain runs its jobs one at a time, so while
 // one hangs every later job would wait its full time-out as well: those fail at once instead.
@@ -116,6 +120,7 @@ template <class JobT, class Setup> QCoro::Task<JobResult> runJob(QString key, Se
             job->setKey(key);
             setup(*job);
             QObject::connect(job, &QKeychain::Job::finished, job, [reply, job] {
+                anyJobEnded = true;
                 JobResult result{job->error(), job->errorString(), {}};
                 if constexpr (std::is_same_v<JobT, QKeychain::ReadPasswordJob>)
                     result.text = job->textData();
@@ -153,6 +158,11 @@ SecureStore &secureStore()
 void setSecureStore(std::unique_ptr<SecureStore> store)
 {
     storeSlot() = std::move(store);
+}
+
+bool KeychainStore::hasAnswered() const
+{
+    return anyJobEnded;
 }
 
 QCoro::Task<std::optional<QString>> KeychainStore::read(QString key)

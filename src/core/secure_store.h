@@ -18,6 +18,9 @@ public:
     virtual QCoro::Task<> write(QString key, QString value) = 0;
     // Deleting a key that is not stored is not a failure.
     virtual QCoro::Task<> remove(QString key) = 0;
+    // Whether the store has answered any request yet, even if the answer still waits for the
+    // window's thread. Start-up asks it to tell a store that answers at once from a slow one.
+    virtual bool hasAnswered() const { return true; }
 };
 
 // The platform store through QtKeychain (Credential Manager, Secret Service); never plain text.
@@ -30,6 +33,7 @@ public:
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<> write(QString key, QString value) override;
     QCoro::Task<> remove(QString key) override;
+    bool hasAnswered() const override;
 };
 
 // The store every part of the console uses; a KeychainStore unless a test replaced it.
