@@ -146,9 +146,11 @@ class TimedStore : public MemoryStore
 public:
     bool held = false;
     NextTurn released;
+    int pending = 0; // reads not yet answered: the store must outlive them
 
     QCoro::Task<std::optional<QString>> read(QString key) override
     {
+        ++pending;
         NextTurn turn;
         if (held)
             co_await qCoro(&released, &NextTurn::passed);
@@ -156,6 +158,7 @@ public:
         QObject::connect(&turn, &NextTurn::passed, &turn, [this] { m_answered = true; });
         QMetaObject::invokeMethod(&turn, &NextTurn::passed, Qt::QueuedConnection);
         co_await qCoro(&turn, &NextTurn::passed);
+        --pending;
         co_return co_await MemoryStore::read(std::move(key));
     }
     bool hasAnswered() const override { return m_answered; }
@@ -696,6 +699,8 @@ void TestSessionScreens::startUpPreparesTheLoginScreenOnlyWithoutASession()
     QCOMPARE(built.count, loginScreens);
     qApp->removeEventFilter(&built);
     root.reset();
+    // The login screen's read of the remembered credentials may still be under way.
+    QTRY_COMPARE(store->pending, 0);
 }
 
 void TestSessionScreens::profilePanelOpensClosesAndSwitchesTheme()
