@@ -143,7 +143,9 @@ void InitialScreenSelector::_build()
         m_content = new DashboardScreen(*AuthService::role, this);
     }
     QWidget *own = m_content->focusWidget();
-    m_stack->addWidget(m_content);
+    // A prepared login screen is in the stack already.
+    if (m_stack->indexOf(m_content) < 0)
+        m_stack->addWidget(m_content);
     m_stack->setCurrentWidget(m_content);
     // The first screen takes the keyboard as a screen opened by navigation does.
     if (Navigator::of(this) && Navigator::of(this)->top() == this)
