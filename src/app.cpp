@@ -15,6 +15,7 @@
 #include "services/feedback_watch.h"
 #include "services/update_service.h"
 #include "ui/busy_indicator.h"
+#include "ui/first_frame.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/theme_fade.h"
@@ -229,6 +230,14 @@ QCoro::Task<> restoreSessionAndShow(std::unique_ptr<ManagerDashboardApp> *root)
             pending->window->ensurePolished();
             if (QLayout *layout = pending->window->layout())
                 layout->activate();
+        },
+        Qt::QueuedConnection);
+    // Then its first frame, which would otherwise be readied between showing and painting.
+    QMetaObject::invokeMethod(
+        qApp,
+        [pending] {
+            if (!pending->taken && pending->window)
+                FirstFrame::prepare(pending->window.get());
         },
         Qt::QueuedConnection);
     // Then, while a slow store (the Secret Service, whose first read sets up a session of its

@@ -38,6 +38,7 @@ private Q_SLOTS:
     void standsOutInEitherTheme_data();
     void standsOutInEitherTheme();
     void actionGoesWithItsMessage();
+    void staysAtTheFootAndOnTop();
 };
 
 void TestMessageBar::standsOutInEitherTheme_data()
@@ -124,6 +125,40 @@ void TestMessageBar::actionGoesWithItsMessage()
     QTest::mouseClick(action, Qt::LeftButton);
     QCOMPARE(runs, 1);
     QVERIFY(!bar->action());
+}
+
+// A shown bar follows its window's size and stays above pages opened after it; a hidden one is
+// placed when it shows.
+void TestMessageBar::staysAtTheFootAndOnTop()
+{
+    TestHost host;
+    MessageBar *bar = host.messageBar;
+    QWidget *area = bar->parentWidget();
+    const auto atFoot = [&] {
+        return bar->x() == 12 && bar->width() == area->width() - 24 && bar->geometry().bottom() == area->height() - 13;
+    };
+    bar->showMessage(QStringLiteral("Saved"));
+    TestHost::settle();
+    QVERIFY(atFoot());
+
+    host.window->resize(700, 560);
+    TestHost::settle();
+    QVERIFY(atFoot());
+    auto *page = new QWidget(area);
+    page->setGeometry(area->rect());
+    page->show();
+    TestHost::settle();
+    // Stacking order is the order of the children (the bar lets clicks through, so childAt skips it).
+    const auto onTop = [&] { return area->children().indexOf(bar) > area->children().indexOf(page); };
+    QVERIFY(onTop());
+
+    bar->hide();
+    host.window->resize(820, 640);
+    TestHost::settle();
+    bar->showMessage(QStringLiteral("Saved again"));
+    TestHost::settle();
+    QVERIFY(atFoot());
+    QVERIFY(onTop());
 }
 
 QTEST_MAIN(TestMessageBar)

@@ -18,7 +18,9 @@
 
 #include <QCoro/QCoroSignal>
 
+#include <QBackingStore>
 #include <QCheckBox>
+#include <QImage>
 #include <QPushButton>
 #include <QtTest>
 
@@ -683,15 +685,36 @@ void TestSessionScreens::startUpPreparesTheLoginScreenOnlyWithoutASession()
     qApp->installEventFilter(&built);
     std::unique_ptr<ManagerDashboardApp> root;
     startConsole(root);
+    // While a slow store reads, the hidden window also gets its first frame ready: its native
+    // window and a back buffer of its size, which its first paint then uses as it is.
+    const uchar *preparedBuffer = nullptr;
     if (slowStore) {
         QTest::qWait(100);
         QVERIFY(!root);
+        ManagerDashboardApp *waiting = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *app = qobject_cast<ManagerDashboardApp *>(widget))
+                waiting = app;
+        QVERIFY(waiting);
+        QVERIFY(!waiting->isVisible());
+        QVERIFY(waiting->windowHandle());
+        QBackingStore *backing = waiting->backingStore();
+        QVERIFY(backing);
+        QCOMPARE(backing->size(), waiting->size());
+        QCOMPARE(backing->paintDevice()->devType(), int(QInternal::Image));
+        preparedBuffer = static_cast<const QImage *>(backing->paintDevice())->constBits();
+        QVERIFY(preparedBuffer);
         store->release();
     }
     QTRY_VERIFY(root && root->isVisible());
     auto *selector = root->initialScreenSelector();
     QVERIFY(selector);
     QTRY_VERIFY(!selector->isLoading());
+    if (preparedBuffer) {
+        QVERIFY(QTest::qWaitForWindowExposed(root.get()));
+        root->repaint();
+        QCOMPARE(static_cast<const QImage *>(root->backingStore()->paintDevice())->constBits(), preparedBuffer);
+    }
     if (session)
         QVERIFY(qobject_cast<DashboardScreen *>(selector->content()));
     else

@@ -107,10 +107,11 @@ bool MessageBar::eventFilter(QObject *watched, QEvent *event)
     if (watched == parent()
         && (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange))
         restyle();
-    if (watched == parent() && (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded)) {
+    // A hidden bar is placed when it shows; the window's pages come and go far more often.
+    if (watched == parent() && (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded)
+        && isVisible()) {
         place();
-        if (isVisible())
-            raise();
+        raise();
     }
     return QLabel::eventFilter(watched, event);
 }
