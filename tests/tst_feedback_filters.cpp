@@ -450,8 +450,9 @@ void TestFeedbackFilters::longListStaysVirtual()
 {
     Json many = Json::array();
     for (int i = 0; i < 10'000; ++i) {
-        many.push_back(entry(QStringLiteral("Guest %1").arg(i).toStdString(), "98765 " + std::to_string(10000 + i),
-            "T" + std::to_string(1 + i % 24), i % 2 ? "Crème brûlée" : "Dosa", 1 + i % 5, 5));
+        many.push_back(entry(QStringLiteral("Guest %1").arg(i).toStdString(),
+            QStringLiteral("98765 %1").arg(10000 + i).toStdString(), QStringLiteral("T%1").arg(1 + i % 24).toStdString(),
+            i % 2 ? "Crème brûlée" : "Dosa", 1 + i % 5, 5));
     }
     QVERIFY(openWith(many));
     typeInto(searchField(), QStringLiteral("creme t4"));
