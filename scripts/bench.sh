@@ -4,7 +4,8 @@
 #  - start to the first painted login screen, and peak memory up to that paint, each as a ratio to
 #    a minimal Qt Widgets window built alongside; runs alternate (console, minimal, floor, ...),
 #    medians; the floor is that minimal window after only the credential-store reads the start-up
-#    order requires (keyring_floor), for reference: no start-up can be faster than it;
+#    order requires, its first frame readied during them as the console does (keyring_floor), for
+#    reference: no start-up can be faster than it;
 #  - 100,000 feedback entries decoded and their first cards painted, and the memory the list keeps
 #    as it scrolls past them (bench_feedback_list);
 #  - a keystroke's re-filtering of 10,000 and of 100,000 feedback entries, the slowest of several

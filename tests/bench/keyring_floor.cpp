@@ -1,9 +1,10 @@
 // Floor for the start-up probe: the minimal window, with only the credential-store reads that the
 // console's start-up order requires before its first screen: the session (token and role) before
 // the window shows, then the session once more while a blank page shows, and only then the
-// label. Nothing else of the console is built. It tells how much of the console's start-up the
-// store alone takes.
+// label. Nothing else of the console is built; like the console, it readies its first frame while
+// the first reads run. It tells how much of the console's start-up the store alone takes.
 #include "core/secure_store.h"
+#include "ui/first_frame.h"
 #include "first_paint.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@ QCoro::Task<> readSession()
 QCoro::Task<> start(QWidget *window, QLabel *label)
 {
     QPointer<QWidget> guard(window);
+    QMetaObject::invokeMethod(window, [window] { FirstFrame::prepare(window); }, Qt::QueuedConnection);
     co_await readSession();
     if (!guard)
         co_return;
