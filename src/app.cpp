@@ -21,6 +21,7 @@
 #include "ui/theme_fade.h"
 
 #include <QApplication>
+#include <QCoro/QCoroFuture>
 #include <QLocale>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -217,7 +218,10 @@ QCoro::Task<> restoreSessionAndShow(std::unique_ptr<ManagerDashboardApp> *root)
     struct Pending
     {
         std::unique_ptr<ManagerDashboardApp> window;
+        // The window's first frame, readied beside it: its buffer outlives the writes.
+        QFuture<void> firstFrame;
         bool taken = false;
+        ~Pending() { firstFrame.waitForFinished(); }
     };
     auto pending = std::make_shared<Pending>();
     auto restoring = AuthService::loadToken();
@@ -237,7 +241,7 @@ QCoro::Task<> restoreSessionAndShow(std::unique_ptr<ManagerDashboardApp> *root)
         qApp,
         [pending] {
             if (!pending->taken && pending->window)
-                FirstFrame::prepare(pending->window.get());
+                pending->firstFrame = FirstFrame::prepare(pending->window.get());
         },
         Qt::QueuedConnection);
     // Then, while a slow store (the Secret Service, whose first read sets up a session of its
@@ -254,6 +258,8 @@ QCoro::Task<> restoreSessionAndShow(std::unique_ptr<ManagerDashboardApp> *root)
         Qt::QueuedConnection);
     co_await restoring;
     pending->taken = true;
+    if (!pending->firstFrame.isFinished())
+        co_await pending->firstFrame;
     *root = pending->window ? std::move(pending->window) : std::make_unique<ManagerDashboardApp>();
     if (InitialScreenSelector *selector = (*root)->initialScreenSelector())
         selector->start();

@@ -9,6 +9,6 @@ add_executable(keyring_floor bench/keyring_floor.cpp ${PROJECT_SOURCE_DIR}/src/c
     ${PROJECT_SOURCE_DIR}/src/core/signal_wait.cpp ${PROJECT_SOURCE_DIR}/src/core/errors.cpp
     ${PROJECT_SOURCE_DIR}/src/ui/first_frame.cpp)
 target_include_directories(keyring_floor PRIVATE ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(keyring_floor PRIVATE Qt6::Widgets QCoro6::Core qt6keychain vornex_options)
+target_link_libraries(keyring_floor PRIVATE Qt6::Widgets Qt6::Concurrent QCoro6::Core qt6keychain vornex_options)
 set_target_properties(startup_probe minimal_window keyring_floor PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 add_dependencies(startup_probe vornex_assets)

@@ -8,6 +8,7 @@
 #include "first_paint.h"
 
 #include <QApplication>
+#include <QCoro/QCoroFuture>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -27,8 +28,13 @@ QCoro::Task<> readSession()
 QCoro::Task<> start(QWidget *window, QLabel *label)
 {
     QPointer<QWidget> guard(window);
-    QMetaObject::invokeMethod(window, [window] { FirstFrame::prepare(window); }, Qt::QueuedConnection);
+    auto frame = std::make_shared<QFuture<void>>();
+    QMetaObject::invokeMethod(window, [window, frame] { *frame = FirstFrame::prepare(window); }, Qt::QueuedConnection);
     co_await readSession();
+    if (!guard)
+        co_return;
+    if (!frame->isFinished())
+        co_await *frame;
     if (!guard)
         co_return;
     window->show();
