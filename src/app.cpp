@@ -258,8 +258,7 @@ QCoro::Task<> restoreSessionAndShow(std::unique_ptr<ManagerDashboardApp> *root)
         Qt::QueuedConnection);
     co_await restoring;
     pending->taken = true;
-    if (!pending->firstFrame.isFinished())
-        co_await pending->firstFrame;
+    co_await pending->firstFrame;
     *root = pending->window ? std::move(pending->window) : std::make_unique<ManagerDashboardApp>();
     if (InitialScreenSelector *selector = (*root)->initialScreenSelector())
         selector->start();

@@ -29,9 +29,10 @@ QFuture<void> prepare(QWidget *window)
     store->resize(all.size());
     QPaintDevice *device = store->paintDevice();
     if (device && device->devType() == QInternal::Image) {
+        auto *image = static_cast<QImage *>(device);
         // Made ours here, on the window's thread; the first paint covers whatever the writes leave.
-        uchar *pixels = static_cast<QImage *>(device)->bits();
-        const qsizetype bytes = static_cast<QImage *>(device)->sizeInBytes();
+        uchar *pixels = image->bits();
+        const qsizetype bytes = image->sizeInBytes();
         if (pixels && bytes > 0) {
             return QtConcurrent::run([pixels, bytes] {
                 for (qsizetype at = 0; at < bytes; at += pageBytes)

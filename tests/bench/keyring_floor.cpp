@@ -31,10 +31,7 @@ QCoro::Task<> start(QWidget *window, QLabel *label)
     auto frame = std::make_shared<QFuture<void>>();
     QMetaObject::invokeMethod(window, [window, frame] { *frame = FirstFrame::prepare(window); }, Qt::QueuedConnection);
     co_await readSession();
-    if (!guard)
-        co_return;
-    if (!frame->isFinished())
-        co_await *frame;
+    co_await *frame;
     if (!guard)
         co_return;
     window->show();
