@@ -25,10 +25,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 

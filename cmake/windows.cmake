@@ -16,6 +16,7 @@ if(WIN32)
         # Installed layout: the executable with its DLLs beside it, Qt's plug-ins in their folders
         # and assets/ (with the site's .env), where the program looks for its environment file.
         install(TARGETS vornex_dashboard RUNTIME DESTINATION .)
+        install(TARGETS vornex_deferred LIBRARY DESTINATION .)
 
         # vcpkg puts windeployqt (qttools up to Qt 6.4, qtbase later) in <prefix>/tools/Qt6/bin.
         find_program(VORNEX_WINDEPLOYQT windeployqt
@@ -31,6 +32,7 @@ if(WIN32)
         list(REMOVE_DUPLICATES dll_dirs)
         install(CODE "
             set(VORNEX_DEPLOY_EXE \"$<TARGET_FILE_NAME:vornex_dashboard>\")
+            set(VORNEX_DEPLOY_LIBRARIES \"$<TARGET_FILE_NAME:vornex_deferred>\")
             set(VORNEX_DEPLOY_WINDEPLOYQT \"${VORNEX_WINDEPLOYQT}\")
             set(VORNEX_DEPLOY_DLL_DIRS \"${dll_dirs}\")
             set(VORNEX_DEPLOY_PLUGIN_DIR \"${QT6_INSTALL_PREFIX}/${QT6_INSTALL_PLUGINS}\")")

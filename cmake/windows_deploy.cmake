@@ -1,6 +1,6 @@
 # Install-time deployment of the Windows build (run by `cmake --install` and by CPack), in order:
-#  1. One dependency scan, before anything else is deployed, of the executable and of the Qt plug-ins
-#     it ships, against vcpkg's DLL folder; every DLL found outside Windows' own folders is copied
+#  1. One dependency scan, before anything else is deployed, of the executable, its own libraries
+#     and the Qt plug-ins it ships, against vcpkg's DLL folder; every DLL found outside Windows' own folders is copied
 #     beside the executable. Scanning the untouched tree finds each DLL in one place only: after
 #     windeployqt the Qt DLLs would resolve both beside the executable and in vcpkg's folders, which
 #     CMake rejects as conflicting.
@@ -8,7 +8,8 @@
 #  3. A check that the tree is complete: whatever the executable and its plug-ins load resolves inside
 #     it or in Windows' folders, and the Windows platform and schannel TLS plug-ins are there.
 #
-# Set by windows.cmake before this script: VORNEX_DEPLOY_EXE (file name), VORNEX_DEPLOY_WINDEPLOYQT,
+# Set by windows.cmake before this script: VORNEX_DEPLOY_EXE (file name), VORNEX_DEPLOY_LIBRARIES (the
+# console's own DLLs it loads while it runs, beside it; may be empty), VORNEX_DEPLOY_WINDEPLOYQT,
 # VORNEX_DEPLOY_DLL_DIRS (vcpkg's bin folder), VORNEX_DEPLOY_PLUGIN_DIR (Qt's release plug-ins).
 
 if(CMAKE_INSTALL_CONFIG_NAME STREQUAL "Debug")
@@ -17,6 +18,11 @@ endif()
 
 set(prefix "${CMAKE_INSTALL_PREFIX}")
 set(exe "${prefix}/${VORNEX_DEPLOY_EXE}")
+# Scanned and deployed as the executable is: their Qt libraries are not among its imports.
+set(own_libraries)
+foreach(library IN LISTS VORNEX_DEPLOY_LIBRARIES)
+    list(APPEND own_libraries "${prefix}/${library}")
+endforeach()
 # Plug-in folders the console needs (Widgets, SVG icons and images, Network with its TLS back ends).
 set(plugin_types platforms styles imageformats iconengines tls networkinformation generic platforminputcontexts)
 
@@ -74,7 +80,7 @@ endif()
 
 file(GET_RUNTIME_DEPENDENCIES
     EXECUTABLES "${exe}"
-    MODULES ${plugins}
+    MODULES ${plugins} ${own_libraries}
     DIRECTORIES ${VORNEX_DEPLOY_DLL_DIRS}
     RESOLVED_DEPENDENCIES_VAR deps
     UNRESOLVED_DEPENDENCIES_VAR missing
@@ -114,7 +120,7 @@ endif()
 # --- 2. Qt's plug-ins -----------------------------------------------------------------------------
 execute_process(
     COMMAND "${VORNEX_DEPLOY_WINDEPLOYQT}" --release --no-translations --no-system-d3d-compiler
-            --no-opengl-sw --no-compiler-runtime --dir "${prefix}" "${exe}"
+            --no-opengl-sw --no-compiler-runtime --dir "${prefix}" "${exe}" ${own_libraries}
     RESULT_VARIABLE deploy_result)
 if(NOT deploy_result EQUAL 0)
     message(FATAL_ERROR "windeployqt failed: ${deploy_result}")
@@ -135,7 +141,7 @@ endforeach()
 file(GLOB shipped_plugins "${prefix}/*/*.dll")
 file(GET_RUNTIME_DEPENDENCIES
     EXECUTABLES "${exe}"
-    MODULES ${shipped_plugins}
+    MODULES ${shipped_plugins} ${own_libraries}
     DIRECTORIES "${prefix}" "${system_root}/System32" "${system_root}"
     RESOLVED_DEPENDENCIES_VAR shipped_deps
     UNRESOLVED_DEPENDENCIES_VAR missing

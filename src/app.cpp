@@ -1,6 +1,7 @@
 #include "app.h"
 
 #include "core/console.h"
+#include "core/deferred_library.h"
 #include "core/errors.h"
 #include "core/env_file.h"
 #include "core/secure_store.h"
@@ -209,6 +210,8 @@ void ManagerDashboardApp::applyTheme(ThemeMode mode)
 }
 
 namespace {
+
+constexpr std::chrono::milliseconds deferredLoadDelay{300};
 
 QCoro::Task<> restoreSessionAndShow(std::unique_ptr<ManagerDashboardApp> *root)
 {

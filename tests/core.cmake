@@ -1,3 +1,6 @@
 vornex_add_test(tst_core_conventions SOURCES tst_core_conventions.cpp)
 vornex_add_test(tst_auth_service SOURCES tst_auth_service.cpp)
 vornex_add_test(tst_console_log SOURCES tst_console_log.cpp)
+vornex_add_test(tst_deferred_library SOURCES tst_deferred_library.cpp)
+target_compile_definitions(tst_deferred_library PRIVATE VORNEX_DASHBOARD_PATH="$<TARGET_FILE:vornex_dashboard>")
+add_dependencies(tst_deferred_library vornex_dashboard)

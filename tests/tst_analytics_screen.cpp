@@ -6,7 +6,6 @@
 #include "core/analytics_reports.h"
 #include "core/env_file.h"
 #include "core/json.h"
-#include "screens/analytics/analytics_chart.h"
 #include "screens/analytics/analytics_frame.h"
 #include "screens/analytics/comments_page.h"
 #include "screens/analytics/keyword_chip.h"
@@ -20,6 +19,7 @@
 #include "support/widget_finders.h"
 #include "ui/theme.h"
 
+#include <QChartView>
 #include <QAbstractScrollArea>
 #include <QLabel>
 #include <QPieSeries>
@@ -201,7 +201,7 @@ void TestAnalyticsScreen::allReportsShownAndRequestsExact()
 
     // Trends: weeks 01/06 then 12/30, described for screen readers.
     QWidget *trends = pageOf(screen, 1);
-    auto *trendChart = trends->findChild<AnalyticsChartView *>();
+    auto *trendChart = trends->findChild<QChartView *>();
     QVERIFY(trendChart);
     QCOMPARE(trendChart->accessibleName(), QStringLiteral("Weekly ratings"));
     QCOMPARE(
@@ -221,13 +221,13 @@ void TestAnalyticsScreen::allReportsShownAndRequestsExact()
     QVERIFY(testsupport::findByText<QLabel>(comments, QStringLiteral("2x")));
     QVERIFY(testsupport::findByText<QLabel>(comments, QStringLiteral("9876543210")));
     QVERIFY(testsupport::findByText<QLabel>(comments, QStringLiteral("🔁 Repeat Customers Trend")));
-    auto *monthly = comments->findChild<AnalyticsChartView *>();
+    auto *monthly = comments->findChild<QChartView *>();
     QCOMPARE(monthly->accessibleName(), QStringLiteral("Repeat customers per month"));
     QCOMPARE(monthly->accessibleDescription(), QStringLiteral("Repeat customers: 2024-12 4, 2025-01 7.5"));
 
     // Sentiment: ring sections by exact label, legend of three, keywords by exact sentiment.
     QWidget *sentiment = pageOf(screen, 3);
-    auto *ring = sentiment->findChild<AnalyticsChartView *>();
+    auto *ring = sentiment->findChild<QChartView *>();
     QCOMPARE(ring->accessibleName(), QStringLiteral("Sentiment"));
     QCOMPARE(ring->accessibleDescription(), QStringLiteral("Positive 45%, Neutral 30%, Negative 24%"));
     auto *pie = qobject_cast<QPieSeries *>(ring->chart()->series().value(0));
@@ -301,7 +301,7 @@ void TestAnalyticsScreen::someFailingOthersDelayedThenRetry()
     QTRY_COMPARE(screen->frame()->body(), AnalyticsFrame::Body::Pages);
     QCOMPARE(m_backend->requestCount(), std::size_t(16));
     QCOMPARE(screen->frame()->tabBar()->currentIndex(), 1);
-    QVERIFY(screen->frame()->currentPage()->findChild<AnalyticsChartView *>());
+    QVERIFY(screen->frame()->currentPage()->findChild<QChartView *>());
     QCOMPARE(pageOf(screen, 0)->findChildren<RatingCard *>().size(), 3);
 }
 
@@ -392,7 +392,7 @@ void TestAnalyticsScreen::wrongShapes()
     if (path.endsWith(QLatin1String("/sentiment/keywords"))) {
         // The ring still shows; both keyword sections are empty.
         QWidget *sentiment = pageOf(screen, 3);
-        QVERIFY(sentiment->findChild<AnalyticsChartView *>());
+        QVERIFY(sentiment->findChild<QChartView *>());
         QCOMPARE(sentiment->findChildren<KeywordChip *>().size(), 0);
         QVERIFY(testsupport::findByText<QLabel>(sentiment, QStringLiteral("Positive Keywords")));
     }

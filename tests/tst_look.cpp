@@ -5,7 +5,6 @@
 #include "core/env_file.h"
 #include "core/json.h"
 #include "core/platform.h"
-#include "screens/analytics/analytics_chart.h"
 #include "screens/analytics/analytics_frame.h"
 #include "screens/analytics/sentiment_page.h"
 #include "screens/analytics/trends_page.h"
@@ -22,6 +21,7 @@
 #include "ui/theme.h"
 #include "widgets/profile_side_panel.h"
 
+#include <QChartView>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QLabel>
@@ -350,7 +350,7 @@ void TestLook::ratingsAxisCountsInWholeNumbers()
 {
     TestHost host;
     auto *page = host.push(new TrendsPage({{QStringLiteral("03/04"), 4.5, 3.25}, {QStringLiteral("03/11"), 2, 5}}));
-    auto *chart = page->findChild<AnalyticsChartView *>();
+    auto *chart = page->findChild<QChartView *>();
     QVERIFY(chart);
     const QList<QAbstractAxis *> vertical = chart->chart()->axes(Qt::Vertical);
     QCOMPARE(vertical.size(), 1);

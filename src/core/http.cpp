@@ -1,14 +1,13 @@
 #include "core/http.h"
 
+#include "core/deferred_library.h"
 #include "core/errors.h"
 #include "core/signal_wait.h"
 
 #include <QCoreApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 
 #include <algorithm>
@@ -18,70 +17,51 @@
 
 namespace Http {
 
-QNetworkAccessManager *network()
-{
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager) {
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
-        manager->setAutoDeleteReplies(false);
-    }
-    return manager;
-}
-
 namespace {
 
 constexpr qint64 readBufferBytes = 256 * 1024;
 
 } // namespace
 
-qint64 announcedLength(const QNetworkReply *reply)
+QCoro::Task<std::unique_ptr<Exchange>> startExchange(ExchangeRequest request, std::function<void()> onActivity)
 {
-    if (!reply->rawHeader("Content-Encoding").isEmpty())
-        return -1;
-    bool ok = false;
-    const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
-    return ok ? length : -1;
+    // Loaded on a pool thread; awaiting a load that is over goes on at once.
+    co_await DeferredLibrary::preload();
+    const auto entry = reinterpret_cast<TransportEntry>(DeferredLibrary::entry(transportEntry));
+    if (!entry)
+        throw NetworkException(QStringLiteral("the network component could not be loaded: ") + DeferredLibrary::loadError());
+    co_return entry()->start(request, std::move(onActivity));
 }
 
 QCoro::Task<Response> send(Request request)
 {
-    QNetworkRequest req(request.url);
-    for (const auto &[name, value] : std::as_const(request.headers))
-        req.setRawHeader(name, value);
-    // A fresh connection per request: no keep-alive reuse between requests.
-    req.setRawHeader("Connection", "close");
-    req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     // Qt's default follows redirects to other hosts and resends our raw headers there: a request
     // with a credential never leaves its origin.
     const bool carriesCredential = std::any_of(request.headers.cbegin(), request.headers.cend(),
         [](const auto &header) { return header.first.compare("Authorization", Qt::CaseInsensitive) == 0; });
     if (carriesCredential && !request.timeout)
         request.timeout = credentialedRequestTimeout;
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-        request.sameOriginRedirectsOnly || carriesCredential ? QNetworkRequest::SameOriginRedirectPolicy
-                                                             : QNetworkRequest::NoLessSafeRedirectPolicy);
 
-    QNetworkReply *reply = request.body.isNull() && request.method == "GET"
-        ? network()->get(req)
-        : network()->sendCustomRequest(req, request.method, request.body);
+    ExchangeRequest exchangeRequest;
+    exchangeRequest.method = request.method;
+    exchangeRequest.url = request.url;
+    exchangeRequest.headers = request.headers;
+    exchangeRequest.body = request.body;
+    exchangeRequest.sameOriginRedirectsOnly = request.sameOriginRedirectsOnly || carriesCredential;
     // Without a read buffer bound, Qt's network thread reads as fast as the peer sends and floods
     // this thread with data: an endless body would pile up before the loop below could refuse it.
-    reply->setReadBufferSize(readBufferBytes);
-    // Resumption is queued with the reply as context, so the reply must outlive the wait:
-    // it is only scheduled for deletion once this frame is done with it.
-    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> guard(reply, [](QNetworkReply *r) {
-        if (r->isFinished())
-            r->deleteLater();
-        else // Still running (the frame is being torn down): delete it once it ends.
-            QObject::connect(r, &QNetworkReply::finished, r, &QObject::deleteLater);
-    });
+    exchangeRequest.readBufferBytes = readBufferBytes;
+    // A frame torn down while its request runs leaves the request to end by itself.
+    exchangeRequest.abortOnRelease = false;
 
     // Read as the body arrives, so that a long answer is refused when it passes the bound
     // instead of being buffered whole first.
     FireOnce wake;
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &wake, &FireOnce::fire);
-    QObject::connect(reply, &QNetworkReply::readyRead, &wake, &FireOnce::fire);
-    QObject::connect(reply, &QNetworkReply::finished, &wake, &FireOnce::fire);
+    const std::unique_ptr<Exchange> reply
+        = co_await startExchange(std::move(exchangeRequest), [wake = QPointer<FireOnce>(&wake)] {
+              if (wake)
+                  wake->fire();
+          });
     const auto deadline = request.timeout ? std::optional(std::chrono::steady_clock::now() + *request.timeout)
                                           : std::nullopt;
     const auto tooLarge = [&] {
@@ -91,7 +71,7 @@ QCoro::Task<Response> send(Request request)
     };
     QByteArray body;
     for (;;) {
-        if (announcedLength(reply) > request.maxBodyBytes)
+        if (reply->announcedLength() > request.maxBodyBytes)
             throw tooLarge();
         if (reply->bytesAvailable() > request.maxBodyBytes - body.size())
             throw tooLarge();
@@ -115,26 +95,17 @@ QCoro::Task<Response> send(Request request)
         wake.rearm();
     }
 
-    const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const auto error = reply->error();
-    // An HTTP error status still carries a response; only transport failures have none. Qt reports
-    // some statuses under transport-like names (400 and 418: ProtocolInvalidOperationError,
-    // 407: ProxyAuthenticationRequiredError); those are answers like any other.
-    const bool statusAsError = error == QNetworkReply::ProtocolInvalidOperationError
-        || error == QNetworkReply::ProxyAuthenticationRequiredError;
-    const bool transportFailure = !statusAsError
-        && ((error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
-            || (error >= QNetworkReply::ProtocolUnknownError && error <= QNetworkReply::ProtocolFailure));
-    if (!statusAttr.isValid() || transportFailure) {
+    // An HTTP error status still carries a response; only transport failures have none.
+    const std::optional<int> status = reply->status();
+    if (!status || reply->transportFailed())
         throw NetworkException(reply->errorString());
-    }
     // A cut connection can end quietly with a short body.
-    const qint64 announced = announcedLength(reply);
+    const qint64 announced = reply->announcedLength();
     if (announced >= 0 && body.size() != announced)
         throw NetworkException(
             QStringLiteral("Connection closed after %1 of %2 bytes").arg(body.size()).arg(announced));
     Response response;
-    response.status = statusAttr.toInt();
+    response.status = *status;
     response.contentType = reply->rawHeader("Content-Type");
     response.body = std::move(body);
     co_return response;

@@ -1,22 +1,13 @@
 #pragma once
 
-#include <QByteArray>
-#include <QList>
-#include <QPair>
-#include <QString>
-#include <QUrl>
+#include "core/http_exchange.h"
 
 #include <QCoro/QCoroTask>
 
 #include <chrono>
 #include <optional>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-
 namespace Http {
-
-using Headers = QList<QPair<QByteArray, QByteArray>>;
 
 // Bounds of a response body: lists and reports, and small documents (the version document).
 constexpr qint64 listBodyLimit = qint64(32) << 20;
@@ -62,10 +53,6 @@ QByteArray charsetOf(const QByteArray &contentType);
 // request to the backend is bounded, also one built outside the Backend helpers.
 constexpr std::chrono::milliseconds credentialedRequestTimeout{30000};
 
-// The reply's Content-Length when it counts the bytes that readAll gives (no content coding),
-// else -1.
-qint64 announcedLength(const QNetworkReply *reply);
-
 // "1 MB", "32 MB", "512 KB": a byte bound as the errors name it.
 QString sizeText(qint64 bytes);
 
@@ -79,8 +66,8 @@ QCoro::Task<Response> send(Request request);
 // Parses text as a URL; throws NetworkException when it is not an absolute http(s) URL.
 QUrl parseUrl(const QString &text);
 
-// The one long-lived manager all requests go through (never a screen's child: a dying manager
-// would leave awaiting coroutines hanging).
-QNetworkAccessManager *network();
+// Starts one exchange through the deferred library's network stack, loading the library first
+// when it is not loaded yet. Throws NetworkException when the library cannot be loaded.
+QCoro::Task<std::unique_ptr<Exchange>> startExchange(ExchangeRequest request, std::function<void()> onActivity);
 
 } // namespace Http

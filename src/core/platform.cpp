@@ -201,6 +201,20 @@ QString logFolder()
 #endif
 }
 
+QString runtimeLibraryFileNameFor(const QString &baseName, bool windows)
+{
+    return windows ? baseName + QStringLiteral(".dll") : QStringLiteral("lib") + baseName + QStringLiteral(".so");
+}
+
+QString runtimeLibraryFileName(const QString &baseName)
+{
+#ifdef Q_OS_WIN
+    return runtimeLibraryFileNameFor(baseName, true);
+#else
+    return runtimeLibraryFileNameFor(baseName, false);
+#endif
+}
+
 QString colourEmojiFamilyFor(bool windows)
 {
     return windows ? QStringLiteral("Segoe UI Emoji") : QStringLiteral("Noto Color Emoji");

@@ -58,6 +58,11 @@ QString logFolder();
 QString colourEmojiFamilyFor(bool windows);
 QString colourEmojiFamily();
 
+// The file of one of the console's own libraries that it loads while it runs, from the library's
+// base name, as the build names it: "<name>.dll" on Windows, "lib<name>.so" elsewhere.
+QString runtimeLibraryFileNameFor(const QString &baseName, bool windows);
+QString runtimeLibraryFileName(const QString &baseName);
+
 // Tells the user why start-up stopped: a message box on Windows, where there is no console;
 // nothing elsewhere. Only before the main window exists.
 void showStartupError(const QString &text);

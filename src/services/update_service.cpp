@@ -14,10 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QLockFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTimer>
 
 #include <QCoro/QCoroSignal>
@@ -80,21 +78,17 @@ QCoro::Task<> streamToFile(QUrl url, QString target, UpdateService::Progress onP
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw ApiException(QStringLiteral("Cannot write %1: %2").arg(target, file.errorString()));
 
-    QNetworkRequest request(url);
-    request.setRawHeader("Connection", "close");
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    QNetworkReply *reply = Http::network()->get(request);
-    // Flow control: Qt's network thread reads no further ahead than this.
-    reply->setReadBufferSize(qint64(1) << 20);
-    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> guard(reply, [](QNetworkReply *r) {
-        if (!r->isFinished())
-            r->abort();
-        r->deleteLater();
-    });
     const WakePtr wake(new FireOnce);
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, wake.get(), &FireOnce::fire);
-    QObject::connect(reply, &QNetworkReply::readyRead, wake.get(), &FireOnce::fire);
-    QObject::connect(reply, &QNetworkReply::finished, wake.get(), &FireOnce::fire);
+    Http::ExchangeRequest exchangeRequest;
+    exchangeRequest.url = url;
+    // Flow control: Qt's network thread reads no further ahead than this.
+    exchangeRequest.readBufferBytes = qint64(1) << 20;
+    exchangeRequest.abortOnRelease = true;
+    const std::unique_ptr<Http::Exchange> reply = co_await Http::startExchange(
+        std::move(exchangeRequest), [w = QPointer<FireOnce>(wake.get())] {
+            if (w)
+                w->fire();
+        });
     // Wakes the loop to check the rate while nothing arrives.
     QTimer tick;
     tick.setInterval(std::max(bounds.window / 4, std::chrono::milliseconds(10)));
@@ -112,12 +106,12 @@ QCoro::Task<> streamToFile(QUrl url, QString target, UpdateService::Progress onP
             QStringLiteral("the installer is larger than %1").arg(Http::sizeText(bounds.maxBytes)));
     };
     for (;;) {
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) {
-            failure = ApiException(QStringLiteral("Download failed with status %1").arg(status.toInt()));
+        const std::optional<int> status = reply->status();
+        if (status && (*status < 200 || *status > 299)) {
+            failure = ApiException(QStringLiteral("Download failed with status %1").arg(*status));
             break;
         }
-        if (Http::announcedLength(reply) > bounds.maxBytes
+        if (reply->announcedLength() > bounds.maxBytes
             || reply->bytesAvailable() > bounds.maxBytes - received) {
             failure = tooLarge();
             break;
@@ -130,7 +124,7 @@ QCoro::Task<> streamToFile(QUrl url, QString target, UpdateService::Progress onP
             }
             received += chunk.size();
             windowBytes += chunk.size();
-            const qint64 total = Http::announcedLength(reply);
+            const qint64 total = reply->announcedLength();
             if (total != -1 && onProgress)
                 onProgress(received, total);
         }
@@ -155,12 +149,12 @@ QCoro::Task<> streamToFile(QUrl url, QString target, UpdateService::Progress onP
         co_await qCoro(wake.get(), &FireOnce::fired);
         wake->rearm();
     }
-    if (!failure && reply->error() != QNetworkReply::NoError)
+    if (!failure && reply->hasError())
         failure = NetworkException(reply->errorString());
-    else if (!failure && Http::announcedLength(reply) >= 0 && received != Http::announcedLength(reply))
+    else if (!failure && reply->announcedLength() >= 0 && received != reply->announcedLength())
         // A cut connection can end quietly with a short body.
         failure = NetworkException(
-            QStringLiteral("Connection closed after %1 of %2 bytes").arg(received).arg(Http::announcedLength(reply)));
+            QStringLiteral("Connection closed after %1 of %2 bytes").arg(received).arg(reply->announcedLength()));
     if (!failure && !file.flush())
         failure = ApiException(QStringLiteral("Cannot write %1: %2").arg(target, file.errorString()));
     if (failure)

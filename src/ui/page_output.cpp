@@ -1,7 +1,8 @@
 #include "ui/page_output.h"
 
+#include "ui/printing.h"
+
 #include <QPdfWriter>
-#include <QPrinter>
 #include <QSaveFile>
 
 std::unique_ptr<PageOutput> PageOutput::pdf(const QString &path, const QPageLayout &layout, const QString &title, int dpi)
@@ -21,12 +22,18 @@ std::unique_ptr<PageOutput> PageOutput::pdf(const QString &path, const QPageLayo
     return output;
 }
 
-std::unique_ptr<PageOutput> PageOutput::printer(QPrinter *printer, const QPageLayout &layout)
+std::unique_ptr<PageOutput> PageOutput::printer(QPagedPaintDevice *printer, const QPageLayout &layout)
 {
     std::unique_ptr<PageOutput> output(new PageOutput);
+    const Printing::Parts *parts = Printing::parts();
+    if (!parts) {
+        output->m_error = Printing::unavailableText();
+        output->m_done = true;
+        return output;
+    }
     output->m_printer = printer;
     // The paper's corner is the origin, as on the PDF; the layout keeps the pages off the edges.
-    printer->setFullPage(true);
+    parts->setFullPage(printer);
     output->begin(printer, layout);
     return output;
 }
@@ -98,8 +105,10 @@ void PageOutput::cancel()
     if (m_done)
         return;
     m_done = true;
-    if (m_printer)
-        m_printer->abort();
+    if (m_printer) {
+        if (const Printing::Parts *parts = Printing::parts())
+            parts->abort(m_printer);
+    }
     if (m_painter.isActive())
         m_painter.end();
     m_writer.reset();

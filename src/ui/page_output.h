@@ -8,7 +8,6 @@
 
 class QPagedPaintDevice;
 class QPdfWriter;
-class QPrinter;
 class QSaveFile;
 
 // Pages painted one after another onto a PDF file or a printer by the same painting code. The
@@ -21,8 +20,9 @@ public:
     // A PDF at path, drawn at dpi. Check isActive(): the file may not be writable.
     static std::unique_ptr<PageOutput> pdf(
         const QString &path, const QPageLayout &layout, const QString &title, int dpi = 300);
-    // The caller's printer, which it keeps owning and which must outlive the output.
-    static std::unique_ptr<PageOutput> printer(QPrinter *printer, const QPageLayout &layout);
+    // The caller's printer (made by Printing::Parts), which it keeps owning and which must outlive
+    // the output.
+    static std::unique_ptr<PageOutput> printer(QPagedPaintDevice *printer, const QPageLayout &layout);
 
     ~PageOutput();
     PageOutput(const PageOutput &) = delete;
@@ -49,7 +49,7 @@ private:
 
     std::unique_ptr<QSaveFile> m_file;
     std::unique_ptr<QPdfWriter> m_writer;
-    QPrinter *m_printer = nullptr;
+    QPagedPaintDevice *m_printer = nullptr;
     QPagedPaintDevice *m_device = nullptr;
     QPainter m_painter;
     QString m_error;

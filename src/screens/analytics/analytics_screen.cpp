@@ -16,11 +16,12 @@
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 #include "ui/page_output.h"
+#include "ui/printing.h"
 
 #include <QDateTime>
 #include <QPointer>
-#include <QPrintDialog>
-#include <QPrinter>
+#include <QDialog>
+#include <QPagedPaintDevice>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -36,7 +37,7 @@ AnalyticsReportPainter::Outcome saveReport(
 }
 
 // The pages onto the printer; an error text, empty when printed or stopped.
-QString printReport(const AnalyticsReportData &data, const std::shared_ptr<QPrinter> &printer,
+QString printReport(const AnalyticsReportData &data, const std::shared_ptr<QPagedPaintDevice> &printer,
     const QPageLayout &layout, const std::shared_ptr<std::atomic_bool> &stop)
 {
     const auto output = PageOutput::printer(printer.get(), layout);
@@ -70,7 +71,7 @@ AnalyticsScreen::~AnalyticsScreen()
 {
     m_stopReport->store(true);
     // An open print dialog goes before the printer it points at.
-    qDeleteAll(findChildren<QPrintDialog *>(Qt::FindDirectChildrenOnly));
+    qDeleteAll(findChildren<QDialog *>(QStringLiteral("printDialog"), Qt::FindDirectChildrenOnly));
 }
 
 void AnalyticsScreen::showEvent(QShowEvent *event)
@@ -212,10 +213,14 @@ void AnalyticsScreen::_print()
 {
     if (m_loading || !m_analyticsData || m_reporting)
         return;
-    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    printer->setPageLayout(AnalyticsReportPainter::pageLayout());
-    printer->setDocName(QStringLiteral("Analytics report"));
-    auto *dialog = new QPrintDialog(printer.get(), this);
+    const Printing::Parts *parts = Printing::parts();
+    if (!parts) {
+        MessageBar::show(this, QStringLiteral("Print failed: ") + Printing::unavailableText());
+        return;
+    }
+    std::shared_ptr<QPagedPaintDevice> printer
+        = parts->printer(AnalyticsReportPainter::pageLayout(), QStringLiteral("Analytics report"), 0);
+    QDialog *dialog = parts->dialog(printer.get(), false, this);
     dialog->setObjectName(QStringLiteral("printDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // The dialog points at the printer: the connection keeps it alive while the dialog lives.
@@ -226,7 +231,7 @@ void AnalyticsScreen::_print()
     dialog->open();
 }
 
-QCoro::Task<> AnalyticsScreen::_printReport(std::shared_ptr<QPrinter> printer)
+QCoro::Task<> AnalyticsScreen::_printReport(std::shared_ptr<QPagedPaintDevice> printer)
 {
     if (m_loading || !m_analyticsData || m_reporting)
         co_return;

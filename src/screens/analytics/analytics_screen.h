@@ -11,7 +11,7 @@
 #include <optional>
 
 class AnalyticsFrame;
-class QPrinter;
+class QPagedPaintDevice;
 class QToolButton;
 
 // Ratings, trends, keywords, repeat visits and guest sentiment on four tabs, from the eight
@@ -45,7 +45,7 @@ private:
     void _updateReportActions();
     QCoro::Task<> _exportPdf();
     void _print();
-    QCoro::Task<> _printReport(std::shared_ptr<QPrinter> printer);
+    QCoro::Task<> _printReport(std::shared_ptr<QPagedPaintDevice> printer);
 
     AnalyticsFrame *m_frame;
     QToolButton *m_exportButton;

@@ -1,7 +1,7 @@
 #include "screens/analytics/comments_page.h"
 
 #include "core/analytics_rules.h"
-#include "screens/analytics/analytics_chart.h"
+#include "screens/analytics/chart_factory.h"
 #include "screens/analytics/bold_label.h"
 #include "screens/analytics/flow_layout.h"
 #include "screens/analytics/keyword_chip.h"
@@ -61,13 +61,13 @@ CommentsPage::CommentsPage(const std::vector<Analytics::Keyword> &keywords,
     column->addWidget(heading(QStringLiteral("🔁 Repeat Customers Trend"), body));
     column->addSpacing(8);
     QStringList periods;
-    AnalyticsChartView::Line line{QStringLiteral("Repeat customers"), QColor::fromRgba(Analytics::purple), {}};
+    Charts::Line line{QStringLiteral("Repeat customers"), QColor::fromRgba(Analytics::purple), {}};
     for (std::size_t i = 0; i < repeatMonthly.size(); ++i) {
         periods << repeatMonthly[i].period;
         line.points << QPointF(static_cast<double>(i), repeatMonthly[i].count);
     }
     column->addWidget(
-        AnalyticsChartView::lineChart(tr("Repeat customers per month"), periods, {line}, std::nullopt, body));
+        Charts::lineChart(tr("Repeat customers per month"), periods, {line}, std::nullopt, body));
 
     column->addSpacing(24);
     column->addWidget(heading(QStringLiteral("🔁 Repeat Customers List"), body));

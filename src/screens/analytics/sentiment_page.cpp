@@ -1,7 +1,7 @@
 #include "screens/analytics/sentiment_page.h"
 
 #include "core/analytics_rules.h"
-#include "screens/analytics/analytics_chart.h"
+#include "screens/analytics/chart_factory.h"
 #include "screens/analytics/bold_label.h"
 #include "screens/analytics/flow_layout.h"
 #include "screens/analytics/keyword_chip.h"
@@ -56,7 +56,12 @@ SentimentPage::SentimentPage(
     legend->addStretch(1);
     column->addLayout(legend);
     column->addSpacing(16);
-    column->addWidget(AnalyticsChartView::ringChart(tr("Sentiment"), sections, body));
+    QList<Charts::Slice> slices;
+    for (const auto &section : sections) {
+        slices.append({section.label, section.count, Analytics::sentimentTitle(section.count),
+            QColor::fromRgba(Analytics::sentimentColor(section.label))});
+    }
+    column->addWidget(Charts::ringChart(tr("Sentiment"), slices, body));
 
     column->addSpacing(24);
     column->addWidget(heading(QStringLiteral("Positive Keywords"), body));

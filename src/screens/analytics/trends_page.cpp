@@ -1,7 +1,7 @@
 #include "screens/analytics/trends_page.h"
 
 #include "core/analytics_rules.h"
-#include "screens/analytics/analytics_chart.h"
+#include "screens/analytics/chart_factory.h"
 #include "screens/analytics/legend_item.h"
 
 #include <QHBoxLayout>
@@ -27,13 +27,13 @@ TrendsPage::TrendsPage(const std::vector<Analytics::WeekPoint> &weeks, QWidget *
     column->addSpacing(8);
 
     QStringList labels;
-    AnalyticsChartView::Line food{QStringLiteral("Food"), QColor::fromRgba(Analytics::green), {}};
-    AnalyticsChartView::Line service{QStringLiteral("Service"), QColor::fromRgba(Analytics::blue), {}};
+    Charts::Line food{QStringLiteral("Food"), QColor::fromRgba(Analytics::green), {}};
+    Charts::Line service{QStringLiteral("Service"), QColor::fromRgba(Analytics::blue), {}};
     for (std::size_t i = 0; i < weeks.size(); ++i) {
         labels << weeks[i].label;
         food.points << QPointF(static_cast<double>(i), weeks[i].food);
         service.points << QPointF(static_cast<double>(i), weeks[i].service);
     }
-    column->addWidget(AnalyticsChartView::lineChart(tr("Weekly ratings"), labels, {food, service}, 5.0, this));
+    column->addWidget(Charts::lineChart(tr("Weekly ratings"), labels, {food, service}, 5.0, this));
     column->addStretch(1);
 }

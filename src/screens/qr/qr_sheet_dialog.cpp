@@ -7,12 +7,13 @@
 #include "screens/qr/qr_sheet_painter.h"
 #include "ui/message_bar.h"
 #include "ui/page_output.h"
+#include "ui/printing.h"
 #include "ui/text_field.h"
 
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPrintDialog>
-#include <QPrinter>
+#include <QPagedPaintDevice>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -149,24 +150,26 @@ void QrSheetDialog::print()
 {
     if (isMaking() || !validTables())
         return;
-    m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    // Fine enough for the codes to print sharp, and far lighter than 1200 dpi where a card goes
-    // through an image on its way to the printer.
-    m_printer->setResolution(300);
-    m_printer->setPageLayout(QrSheetPainter::pageLayout());
-    m_printer->setDocName(QrExport::qrSheetFileName(m_source.slug));
-    auto *dialog = new QPrintDialog(m_printer.get(), this);
+    const Printing::Parts *parts = Printing::parts();
+    if (!parts) {
+        say(QStringLiteral("Print failed: ") + Printing::unavailableText());
+        return;
+    }
+    // 300 dpi: fine enough for the codes to print sharp, and far lighter than 1200 dpi where a card
+    // goes through an image on its way to the printer.
+    m_printer = parts->printer(QrSheetPainter::pageLayout(), QrExport::qrSheetFileName(m_source.slug), 300);
+    // The whole sheet or nothing: page ranges would split the cards of one list.
+    QDialog *dialog = parts->dialog(m_printer.get(), true, this);
     dialog->setObjectName(QStringLiteral("sheetPrintDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    // The whole sheet or nothing: page ranges would split the cards of one list.
-    dialog->setOption(QAbstractPrintDialog::PrintPageRange, false);
-    dialog->setOption(QAbstractPrintDialog::PrintSelection, false);
-    dialog->setOption(QAbstractPrintDialog::PrintCurrentPage, false);
-    connect(dialog, qOverload<QPrinter *>(&QPrintDialog::accepted), this, [this](QPrinter *printer) { printTo(printer); });
+    connect(dialog, &QDialog::accepted, this, [this] {
+        if (m_printer)
+            printTo(m_printer.get());
+    });
     dialog->open();
 }
 
-void QrSheetDialog::printTo(QPrinter *printer)
+void QrSheetDialog::printTo(QPagedPaintDevice *printer)
 {
     // The list may have been edited while the print dialog was up: checked again.
     if (isMaking() || isClosed() || !validTables())

@@ -9,7 +9,7 @@
 
 class PageOutput;
 class QLabel;
-class QPrinter;
+class QPagedPaintDevice;
 class QProgressBar;
 class QPushButton;
 class QrSheetPainter;
@@ -48,7 +48,7 @@ private:
     void onTablesEdited();
     void savePdf();
     void print();
-    void printTo(QPrinter *printer);
+    void printTo(QPagedPaintDevice *printer);
     void start(std::unique_ptr<PageOutput> output, Target target, const QStringList &tables);
     void step();
     void finish();
@@ -74,7 +74,7 @@ private:
     QString m_path;
     int m_next = 0;
     QTimer m_stepTimer;
-    std::unique_ptr<QPrinter> m_printer;
+    std::shared_ptr<QPagedPaintDevice> m_printer;
     std::unique_ptr<QrSheetPainter> m_painter;
     std::unique_ptr<PageOutput> m_output;
 };

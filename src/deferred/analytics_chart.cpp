@@ -1,6 +1,4 @@
-#include "screens/analytics/analytics_chart.h"
-
-#include "core/analytics_rules.h"
+#include "deferred/analytics_chart.h"
 
 #include <QCategoryAxis>
 #include <QEvent>
@@ -47,7 +45,7 @@ AnalyticsChartView::AnalyticsChartView(QChart *chart, QWidget *parent)
 }
 
 AnalyticsChartView *AnalyticsChartView::lineChart(const QString &accessibleName, const QStringList &xLabels,
-    const QList<Line> &lines, std::optional<double> yMax, QWidget *parent)
+    const QList<Charts::Line> &lines, std::optional<double> yMax, QWidget *parent)
 {
     auto *chart = new QChart;
     auto *view = new AnalyticsChartView(chart, parent);
@@ -67,7 +65,7 @@ AnalyticsChartView *AnalyticsChartView::lineChart(const QString &accessibleName,
 
     auto *yAxis = new QValueAxis;
     double top = 0;
-    for (const Line &line : lines) {
+    for (const Charts::Line &line : lines) {
         for (const QPointF &point : line.points)
             top = std::max(top, point.y());
     }
@@ -84,7 +82,7 @@ AnalyticsChartView *AnalyticsChartView::lineChart(const QString &accessibleName,
     chart->addAxis(yAxis, Qt::AlignLeft);
 
     QStringList description;
-    for (const Line &line : lines) {
+    for (const Charts::Line &line : lines) {
         auto *series = new QLineSeries;
         series->setName(line.name);
         series->append(line.points);
@@ -111,7 +109,7 @@ AnalyticsChartView *AnalyticsChartView::lineChart(const QString &accessibleName,
 }
 
 AnalyticsChartView *AnalyticsChartView::ringChart(
-    const QString &accessibleName, const std::vector<Analytics::SentimentSection> &sections, QWidget *parent)
+    const QString &accessibleName, const QList<Charts::Slice> &slices, QWidget *parent)
 {
     auto *chart = new QChart;
     chart->setMargins(QMargins(0, 0, 0, 0));
@@ -121,11 +119,11 @@ AnalyticsChartView *AnalyticsChartView::ringChart(
     series->setPieSize(0.8);
     series->setHoleSize(0.3);
     QStringList description;
-    for (const auto &section : sections) {
-        const QString title = Analytics::sentimentTitle(section.count);
+    for (const Charts::Slice &section : slices) {
+        const QString &title = section.title;
         // The title sits inside the ring; the badge (the label) shows on hover and in the description,
         // since both at the same radius would overwrite each other in a 50-wide ring.
-        auto *slice = series->append(title, section.count);
+        auto *slice = series->append(title, section.value);
         const QString badge = section.label + QLatin1Char(' ') + title;
         QObject::connect(slice, &QPieSlice::hovered, view, [badge, view](bool state) {
             if (state)
@@ -133,7 +131,7 @@ AnalyticsChartView *AnalyticsChartView::ringChart(
             else
                 QToolTip::hideText();
         });
-        slice->setColor(QColor::fromRgba(Analytics::sentimentColor(section.label)));
+        slice->setColor(section.colour);
         slice->setLabelVisible(true);
         slice->setLabelPosition(QPieSlice::LabelInsideHorizontal);
         slice->setLabelColor(Qt::white);
@@ -195,4 +193,28 @@ void AnalyticsChartView::restyle()
             c->setPlotAreaBackgroundVisible(false);
         }
     }
+}
+
+namespace {
+
+class ChartFactory final : public Charts::Factory
+{
+public:
+    QWidget *lineChart(const QString &accessibleName, const QStringList &xLabels, const QList<Charts::Line> &lines,
+        std::optional<double> yMax, QWidget *parent) const override
+    {
+        return AnalyticsChartView::lineChart(accessibleName, xLabels, lines, yMax, parent);
+    }
+    QWidget *ringChart(const QString &accessibleName, const QList<Charts::Slice> &slices, QWidget *parent) const override
+    {
+        return AnalyticsChartView::ringChart(accessibleName, slices, parent);
+    }
+};
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT const Charts::Factory *vornexChartFactory()
+{
+    static const ChartFactory factory;
+    return &factory;
 }
