@@ -19,8 +19,8 @@
 #include "support/widget_finders.h"
 #include "ui/theme.h"
 
-#include <QChartView>
 #include <QAbstractScrollArea>
+#include <QChartView>
 #include <QLabel>
 #include <QPieSeries>
 #include <QPushButton>

@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -25,6 +26,9 @@ void TestUpdateInstall::verifiedInstallerStartsAndConsoleExits()
     const QString exe = dir.filePath(QStringLiteral("vornex_dashboard"));
     QVERIFY(QFile::copy(QStringLiteral(VORNEX_DASHBOARD_EXE), exe));
     QFile::setPermissions(exe, QFile::permissions(exe) | QFile::ExeOwner);
+    // Installed as it ships: with its deferred library beside it.
+    const QString library = QStringLiteral(VORNEX_DEFERRED_LIBRARY);
+    QVERIFY(QFile::copy(library, dir.filePath(QFileInfo(library).fileName())));
     QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("assets")));
     QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("home")));
     const QString marker = dir.filePath(QStringLiteral("installer-ran"));

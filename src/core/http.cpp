@@ -26,7 +26,8 @@ constexpr qint64 readBufferBytes = 256 * 1024;
 QCoro::Task<std::unique_ptr<Exchange>> startExchange(ExchangeRequest request, std::function<void()> onActivity)
 {
     // Loaded on a pool thread; awaiting a load that is over goes on at once.
-    co_await DeferredLibrary::preload();
+    QFuture<void> loading = DeferredLibrary::preload();
+    co_await loading;
     const auto entry = reinterpret_cast<TransportEntry>(DeferredLibrary::entry(transportEntry));
     if (!entry)
         throw NetworkException(QStringLiteral("the network component could not be loaded: ") + DeferredLibrary::loadError());
@@ -57,11 +58,13 @@ QCoro::Task<Response> send(Request request)
     // Read as the body arrives, so that a long answer is refused when it passes the bound
     // instead of being buffered whole first.
     FireOnce wake;
-    const std::unique_ptr<Exchange> reply
-        = co_await startExchange(std::move(exchangeRequest), [wake = QPointer<FireOnce>(&wake)] {
-              if (wake)
-                  wake->fire();
-          });
+    // Started outside the co_await expression: GCC 12 destroys some temporaries of such an
+    // expression twice.
+    auto starting = startExchange(std::move(exchangeRequest), [target = QPointer<FireOnce>(&wake)] {
+        if (target)
+            target->fire();
+    });
+    const std::unique_ptr<Exchange> reply = co_await starting;
     const auto deadline = request.timeout ? std::optional(std::chrono::steady_clock::now() + *request.timeout)
                                           : std::nullopt;
     const auto tooLarge = [&] {

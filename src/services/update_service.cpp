@@ -84,11 +84,13 @@ QCoro::Task<> streamToFile(QUrl url, QString target, UpdateService::Progress onP
     // Flow control: Qt's network thread reads no further ahead than this.
     exchangeRequest.readBufferBytes = qint64(1) << 20;
     exchangeRequest.abortOnRelease = true;
-    const std::unique_ptr<Http::Exchange> reply = co_await Http::startExchange(
-        std::move(exchangeRequest), [w = QPointer<FireOnce>(wake.get())] {
-            if (w)
-                w->fire();
-        });
+    // Started outside the co_await expression: GCC 12 destroys some temporaries of such an
+    // expression twice.
+    auto starting = Http::startExchange(std::move(exchangeRequest), [target = QPointer<FireOnce>(wake.get())] {
+        if (target)
+            target->fire();
+    });
+    const std::unique_ptr<Http::Exchange> reply = co_await starting;
     // Wakes the loop to check the rate while nothing arrives.
     QTimer tick;
     tick.setInterval(std::max(bounds.window / 4, std::chrono::milliseconds(10)));
