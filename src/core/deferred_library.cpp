@@ -19,7 +19,6 @@ struct State
     // Never unloaded: objects it made may live until the process ends.
     QLibrary *library = nullptr;
     QFuture<void> loading;
-    bool started = false;
     QString error;
 };
 
@@ -39,9 +38,8 @@ QString load(QLibrary *library)
 // mutex held: a preload asked for meanwhile finds it done.
 QFuture<void> startLocked(State &s, bool onPool)
 {
-    if (s.started)
+    if (s.library)
         return s.loading;
-    s.started = true;
     const QString folder = s.folder.isEmpty() ? QCoreApplication::applicationDirPath() : s.folder;
     s.library = new QLibrary(QDir(folder).filePath(fileName()));
     if (onPool) {

@@ -21,6 +21,14 @@ QFuture<void> preload();
 // a few milliseconds).
 QFunctionPointer entry(const char *name);
 
+// The part an entry point of the library gives (the entry is a function returning const T *),
+// loaded as entry() loads; null when the library or the entry is missing.
+template <class T> const T *part(const char *entryName)
+{
+    const auto give = reinterpret_cast<const T *(*)()>(entry(entryName));
+    return give ? give() : nullptr;
+}
+
 // Why the library could not be loaded; empty when it was, or when no load ended yet.
 QString loadError();
 

@@ -4,7 +4,6 @@
 #include "core/errors.h"
 #include "core/signal_wait.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 
 #include <QCoro/QCoroFuture>
@@ -23,15 +22,19 @@ constexpr qint64 readBufferBytes = 256 * 1024;
 
 } // namespace
 
-QCoro::Task<std::unique_ptr<Exchange>> startExchange(ExchangeRequest request, std::function<void()> onActivity)
+QCoro::Task<std::unique_ptr<Exchange>> startExchange(ExchangeRequest request, FireOnce *wake)
 {
     // Loaded on a pool thread; awaiting a load that is over goes on at once.
     QFuture<void> loading = DeferredLibrary::preload();
     co_await loading;
-    const auto entry = reinterpret_cast<TransportEntry>(DeferredLibrary::entry(transportEntry));
-    if (!entry)
+    const Transport *transport = DeferredLibrary::part<Transport>(transportEntry);
+    if (!transport)
         throw NetworkException(QStringLiteral("the network component could not be loaded: ") + DeferredLibrary::loadError());
-    co_return entry()->start(request, std::move(onActivity));
+    std::function<void()> onActivity = [target = QPointer<FireOnce>(wake)] {
+        if (target)
+            target->fire();
+    };
+    co_return transport->start(request, std::move(onActivity));
 }
 
 QCoro::Task<Response> send(Request request)
@@ -60,10 +63,7 @@ QCoro::Task<Response> send(Request request)
     FireOnce wake;
     // Started outside the co_await expression: GCC 12 destroys some temporaries of such an
     // expression twice.
-    auto starting = startExchange(std::move(exchangeRequest), [target = QPointer<FireOnce>(&wake)] {
-        if (target)
-            target->fire();
-    });
+    auto starting = startExchange(std::move(exchangeRequest), &wake);
     const std::unique_ptr<Exchange> reply = co_await starting;
     const auto deadline = request.timeout ? std::optional(std::chrono::steady_clock::now() + *request.timeout)
                                           : std::nullopt;

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <optional>
 
+class FireOnce;
+
 namespace Http {
 
 // Bounds of a response body: lists and reports, and small documents (the version document).
@@ -67,7 +69,8 @@ QCoro::Task<Response> send(Request request);
 QUrl parseUrl(const QString &text);
 
 // Starts one exchange through the deferred library's network stack, loading the library first
-// when it is not loaded yet. Throws NetworkException when the library cannot be loaded.
-QCoro::Task<std::unique_ptr<Exchange>> startExchange(ExchangeRequest request, std::function<void()> onActivity);
+// when it is not loaded yet; wake fires whenever the exchange has news, while both live. Throws
+// NetworkException when the library cannot be loaded.
+QCoro::Task<std::unique_ptr<Exchange>> startExchange(ExchangeRequest request, FireOnce *wake);
 
 } // namespace Http

@@ -67,6 +67,5 @@ protected:
 
 // The deferred library's entry point that gives its Transport.
 inline constexpr char transportEntry[] = "vornexHttpTransport";
-using TransportEntry = const Transport *(*)();
 
 } // namespace Http

@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QLockFile>
 #include <QTimer>
 
@@ -86,10 +85,7 @@ QCoro::Task<> streamToFile(QUrl url, QString target, UpdateService::Progress onP
     exchangeRequest.abortOnRelease = true;
     // Started outside the co_await expression: GCC 12 destroys some temporaries of such an
     // expression twice.
-    auto starting = Http::startExchange(std::move(exchangeRequest), [target = QPointer<FireOnce>(wake.get())] {
-        if (target)
-            target->fire();
-    });
+    auto starting = Http::startExchange(std::move(exchangeRequest), wake.get());
     const std::unique_ptr<Http::Exchange> reply = co_await starting;
     // Wakes the loop to check the rate while nothing arrives.
     QTimer tick;

@@ -6,8 +6,7 @@ namespace Printing {
 
 const Parts *parts()
 {
-    const auto entry = reinterpret_cast<PartsEntry>(DeferredLibrary::entry(partsEntry));
-    return entry ? entry() : nullptr;
+    return DeferredLibrary::part<Parts>(partsEntry);
 }
 
 QString unavailableText()

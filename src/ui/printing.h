@@ -34,7 +34,6 @@ protected:
 
 // The deferred library's entry point that gives its Parts.
 inline constexpr char partsEntry[] = "vornexPrinting";
-using PartsEntry = const Parts *(*)();
 
 // Null when the library cannot be loaded.
 const Parts *parts();

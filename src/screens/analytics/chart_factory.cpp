@@ -9,12 +9,6 @@ namespace Charts {
 
 namespace {
 
-const Factory *factory()
-{
-    const auto entry = reinterpret_cast<FactoryEntry>(DeferredLibrary::entry(factoryEntry));
-    return entry ? entry() : nullptr;
-}
-
 QWidget *missing(const QString &accessibleName, QWidget *parent)
 {
     auto *label = new QLabel(QCoreApplication::translate("Charts", "Charts could not be loaded"), parent);
@@ -30,13 +24,13 @@ QWidget *missing(const QString &accessibleName, QWidget *parent)
 QWidget *lineChart(const QString &accessibleName, const QStringList &xLabels, const QList<Line> &lines,
     std::optional<double> yMax, QWidget *parent)
 {
-    const Factory *f = factory();
+    const Factory *f = DeferredLibrary::part<Factory>(factoryEntry);
     return f ? f->lineChart(accessibleName, xLabels, lines, yMax, parent) : missing(accessibleName, parent);
 }
 
 QWidget *ringChart(const QString &accessibleName, const QList<Slice> &slices, QWidget *parent)
 {
-    const Factory *f = factory();
+    const Factory *f = DeferredLibrary::part<Factory>(factoryEntry);
     return f ? f->ringChart(accessibleName, slices, parent) : missing(accessibleName, parent);
 }
 

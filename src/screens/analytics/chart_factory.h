@@ -43,7 +43,6 @@ protected:
 
 // The deferred library's entry point that gives its Factory.
 inline constexpr char factoryEntry[] = "vornexChartFactory";
-using FactoryEntry = const Factory *(*)();
 
 // A chart 200 high whose axes, grid and background follow the palette, with an accessible name and
 // a description listing its points. One point per x label (x = 0, 1, ...); fixed y range from 0 to
