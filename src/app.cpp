@@ -266,6 +266,9 @@ QCoro::Task<> restoreSessionAndShow(std::unique_ptr<ManagerDashboardApp> *root)
     if (InitialScreenSelector *selector = (*root)->initialScreenSelector())
         selector->start();
     (*root)->show();
+    // The parts the first screen does not need load once it is up, before the user can ask for
+    // them; a request made sooner loads them itself.
+    QTimer::singleShot(deferredLoadDelay, qApp, [] { (void)DeferredLibrary::preload(); });
 }
 
 } // namespace

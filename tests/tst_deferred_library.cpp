@@ -1,11 +1,14 @@
 // The library of deferred parts: its file name per platform, what the console does when it is
 // missing, and that the executable does not load its Qt libraries at start.
+#include "app.h"
 #include "core/deferred_library.h"
+#include "core/env_file.h"
 #include "core/errors.h"
 #include "core/http.h"
 #include "core/platform.h"
 #include "screens/analytics/chart_factory.h"
 #include "support/await.h"
+#include "support/memory_store.h"
 #include "ui/page_output.h"
 
 #include <QtTest>
@@ -22,6 +25,7 @@ private Q_SLOTS:
     void initTestCase();
     void fileNameByPlatform_data();
     void fileNameByPlatform();
+    void loadsOnceTheFirstScreenShows();
     void missingLibrary();
     void executableLeavesDeferredLibrariesUnloaded();
 
@@ -49,6 +53,20 @@ void TestDeferredLibrary::fileNameByPlatform()
     QFETCH(bool, windows);
     QFETCH(QString, expected);
     QCOMPARE(Platform::runtimeLibraryFileNameFor(u"vornex_deferred"_qs, windows), expected);
+}
+
+void TestDeferredLibrary::loadsOnceTheFirstScreenShows()
+{
+    // Nothing asks for the library before the first screen; it is loaded shortly after, without a
+    // request (the load fails here, which is how it shows that it ran).
+    Env::setForTesting(Env::Entries{});
+    testsupport::installMemoryStore();
+    std::unique_ptr<ManagerDashboardApp> root;
+    startConsole(root);
+    QTRY_VERIFY(root && root->isVisible());
+    QVERIFY(DeferredLibrary::loadError().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!DeferredLibrary::loadError().isEmpty(), 5000);
+    QVERIFY2(DeferredLibrary::loadError().contains(DeferredLibrary::fileName()), qPrintable(DeferredLibrary::loadError()));
 }
 
 void TestDeferredLibrary::missingLibrary()
