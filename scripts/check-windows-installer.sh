@@ -7,7 +7,8 @@
 #     deletes it (updates uninstall the previous build first),
 #   - refuses to configure without a usable site environment file.
 # Then it runs the install-time deployment script (cmake/windows_deploy.cmake) on small MinGW-built
-# PE files: DLLs found and copied once, Windows' own left out, an incomplete tree refused.
+# PE files: DLLs found and copied once, also those only the console's own library needs, Windows'
+# own left out, an incomplete tree refused.
 # Usage: scripts/check-windows-installer.sh   (build folder: build-installer-check/)
 # shellcheck disable=SC2016 # the single-quoted $ names are NSIS text, not shell expansions
 set -eu
@@ -175,6 +176,7 @@ else
         cp ../vcpkg/bin/b.dll ../qt/tls/qschannelbackend.dll
         $CC -shared -o ../qt/sqldrivers/qsqlite.dll s.c -L. -lc2
         $CC -o vornex_dashboard.exe m.c -L. -la
+        $CC -shared -o vornex_deferred.dll s.c -L. -lc2
     ) >"$D/build.log" 2>&1 || fail "MinGW build of the stand-ins failed: $D/build.log"
     # What the Windows folder provides, under the lower-case names the scan looks up.
     for dll in $(x86_64-w64-mingw32-objdump -p "$D/src/vornex_dashboard.exe" "$D"/vcpkg/bin/*.dll "$D"/qt/*/*.dll 2>/dev/null |
@@ -194,6 +196,7 @@ else
         echo 'set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND x86_64-w64-mingw32-objdump)'
         echo 'set(CMAKE_INSTALL_CONFIG_NAME Release)'
         echo 'set(VORNEX_DEPLOY_EXE vornex_dashboard.exe)'
+        echo 'set(VORNEX_DEPLOY_LIBRARIES "$ENV{OWN_LIBRARIES}")'
         echo "set(VORNEX_DEPLOY_WINDEPLOYQT \"$D/windeployqt\")"
         echo "set(VORNEX_DEPLOY_DLL_DIRS \"$D/vcpkg/bin\" \"$D/Windows/System32\")"
         echo "set(VORNEX_DEPLOY_PLUGIN_DIR \"$D/qt\")"
@@ -221,6 +224,15 @@ else
         fail "deployment accepted a plug-in whose c.dll is not in the tree"
     elif ! tr -s ' \n' '  ' <"$D/unscanned.log" | grep -qF "loaded by the console or its plug-ins: c.dll"; then
         fail "deployment with a plug-in missing c.dll failed for another reason: $D/unscanned.log"
+    fi
+    # The console's own library, which it loads while it runs: what that needs (c.dll) ships too.
+    mkdir -p "$D/own" && cp "$D/src/vornex_deferred.dll" "$D/own/"
+    if deploy "$D/own" OWN_LIBRARIES=vornex_deferred.dll; then
+        for f in a.dll b.dll c.dll vornex_deferred.dll; do
+            [ -f "$D/own/$f" ] || fail "deployment with the console's own library left out $f"
+        done
+    else
+        fail "deployment with the console's own library failed: $D/own.log"
     fi
     rm "$D/vcpkg/bin/b.dll"
     if deploy "$D/missing"; then
