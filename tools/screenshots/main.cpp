@@ -175,8 +175,9 @@ public:
     ManagerDashboardApp *window() const { return m_window.get(); }
     QWidget *top() const { return m_window->navigator()->top(); }
 
-    // Saves the window as it is now in every variant, as <theme>-<size>-<name>.png.
-    void shot(const QString &name)
+    // Saves the window as it is now in every variant, as <theme>-<size>-<name>.png; afterResize
+    // runs at each size, for what a screen lays out once for the size it had (a scroll position).
+    void shot(const QString &name, const std::function<void()> &afterResize = {})
     {
         // Both sizes in the current theme, then both in the other: one theme change per shot.
         const ThemeMode first = themeNotifier().value();
@@ -190,6 +191,10 @@ public:
                 if (variant.theme != mode)
                     continue;
                 m_window->resize(variant.size);
+                if (afterResize) {
+                    QTest::qWait(50);
+                    afterResize();
+                }
                 // The pointer rests on the title bar's empty right end, so that no button shows
                 // the hover of the last click.
                 QTest::mouseMove(m_window.get(), QPoint(variant.size.width() - 4, 28));
@@ -405,7 +410,9 @@ private:
         click(visibleButton(screen, QStringLiteral("Generate QR")), QStringLiteral("Generate QR"));
         waitUntil(QStringLiteral("the QR card"), [screen] { return visibleChild(screen, QStringLiteral("qrCard")); });
         QTest::qWait(500);
-        s.shot(QStringLiteral("qr-card"));
+        // The card is scrolled into view for the window's height when it is generated.
+        s.shot(QStringLiteral("qr-card"),
+            [screen] { visibleButton(screen, QStringLiteral("Generate QR"))->click(); });
 
         click(visibleButton(screen, QStringLiteral("Upload GPay QR")), QStringLiteral("Upload GPay QR"));
         waitUntil(QStringLiteral("the payment QR sheet"), [screen] { return visibleChild(screen, QStringLiteral("gpaySourcePanel")); });
