@@ -412,7 +412,7 @@ private:
         QTest::qWait(500);
         // The card is scrolled into view for the window's height when it is generated.
         s.shot(QStringLiteral("qr-card"),
-            [screen] { visibleButton(screen, QStringLiteral("Generate QR"))->click(); });
+            [screen] { click(visibleButton(screen, QStringLiteral("Generate QR")), QStringLiteral("Generate QR")); });
 
         click(visibleButton(screen, QStringLiteral("Upload GPay QR")), QStringLiteral("Upload GPay QR"));
         waitUntil(QStringLiteral("the payment QR sheet"), [screen] { return visibleChild(screen, QStringLiteral("gpaySourcePanel")); });
